@@ -1,0 +1,30 @@
+# Every third-party library, found once and exposed as an imported target.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(Protobuf REQUIRED)
+
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+
+# Standalone Asio is header-only.
+add_library(bc_dep_asio INTERFACE)
+target_compile_definitions(bc_dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(bc_dep_asio INTERFACE Threads::Threads)
+
+# The static Lua 5.1 C modules (lpeg, cjson, socket core, mime core).
+add_library(bc_dep_lua_modules INTERFACE)
+foreach(mod lpeg cjson socket mime)
+  find_library(BC_LUA_${mod}_LIB NAMES liblua5.1-${mod}.a REQUIRED)
+  target_link_libraries(bc_dep_lua_modules INTERFACE ${BC_LUA_${mod}_LIB})
+endforeach()
+target_link_libraries(bc_dep_lua_modules INTERFACE PkgConfig::LUAJIT)

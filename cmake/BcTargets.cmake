@@ -1,0 +1,33 @@
+# bc_subsystem(<name> [DEPS targets...])
+#   One static library per src/<name>/ folder, built from every .cpp below it.
+function(bc_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(bc_${name} STATIC ${sources})
+  target_include_directories(bc_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(bc_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# bc_test(<subsystem> [DEPS targets...] [LABELS labels...])
+#   One GoogleTest program per tests/<subsystem>/ folder, registered with ctest.
+function(bc_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  if(BC_ONLY AND NOT name IN_LIST BC_ONLY)
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${name};${ARG_LABELS}"
+    ENVIRONMENT "BC_SOURCE_DIR=${CMAKE_SOURCE_DIR};BC_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# bc_bench(<name> SOURCES... DEPS...)
+function(bc_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+endfunction()

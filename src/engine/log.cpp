@@ -1,0 +1,115 @@
+#include "engine/log.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace engine {
+
+const char* LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+bool ParseLogLevel(std::string_view text, LogLevel* out) {
+  for (LogLevel l : {LogLevel::Info, LogLevel::Warning, LogLevel::Error}) {
+    if (text == LogLevelName(l)) {
+      *out = l;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace platform_log {
+namespace {
+
+// The log is process-wide like the platform's own; this guards all of it.
+struct State {
+  std::mutex lock;
+  LogLevel minLevel = LogLevel::Info;
+  FILE* file = nullptr;
+  int nextId = 1;
+  std::map<int, Listener> listeners;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string Stamp() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000));
+  return buf;
+}
+
+}  // namespace
+
+void Write(LogLevel level, std::string_view text) {
+  State& s = state();
+  std::map<int, Listener> listeners;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (level >= s.minLevel) {
+      std::string line = Stamp() + " [" + LogLevelName(level) + "] " + std::string(text) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      if (s.file) {
+        std::fwrite(line.data(), 1, line.size(), s.file);
+        std::fflush(s.file);
+      }
+    }
+    if (s.listeners.empty()) return;
+    listeners = s.listeners;
+  }
+  // Listeners run outside the lock so that they may log themselves.
+  for (auto& [id, fn] : listeners) fn(level, text);
+}
+
+void SetMinLevel(LogLevel level) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  state().minLevel = level;
+}
+
+bool SetFile(const std::string& path) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  if (path.empty()) return true;
+  s.file = std::fopen(path.c_str(), "a");
+  return s.file != nullptr;
+}
+
+int AddListener(Listener listener) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  int id = s.nextId++;
+  s.listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void RemoveListener(int id) {
+  std::lock_guard<std::mutex> guard(state().lock);
+  state().listeners.erase(id);
+}
+
+bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace platform_log
+}  // namespace engine

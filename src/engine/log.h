@@ -1,0 +1,31 @@
+#pragma once
+// The platform log: every log line of the shell ends up here, on stderr and in
+// the log file of the persistent folder.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+const char* LogLevelName(LogLevel level);
+// Parses "info", "warning" or "error"; false for anything else.
+bool ParseLogLevel(std::string_view text, LogLevel* out);
+
+namespace platform_log {
+
+void Write(LogLevel level, std::string_view text);
+// Lines below this level are dropped (they still reach listeners).
+void SetMinLevel(LogLevel level);
+// Opens (appends to) the log file; an empty path closes it.
+bool SetFile(const std::string& path);
+// Listeners see every line; tests use them to check what was logged.
+using Listener = std::function<void(LogLevel, std::string_view)>;
+int AddListener(Listener listener);
+void RemoveListener(int id);
+// True when stderr is a terminal, where colour markup may be rendered.
+bool StderrIsTerminal();
+
+}  // namespace platform_log
+}  // namespace engine

@@ -1,0 +1,90 @@
+// The desktop window over SDL2. SDL stays inside this file.
+#include <SDL.h>
+
+#include "engine/display.h"
+#include "engine/log.h"
+#include "engine/player.h"
+
+namespace engine {
+namespace {
+
+class SdlWindow final : public Display {
+ public:
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  ~SdlWindow() override {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void PollEvents(Player& player) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: player.application().Quit(); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          int code = e.key.keysym.sym == SDLK_AC_BACK ? 27 : static_cast<int>(e.key.keysym.sym);
+          if (!e.key.repeat) player.input().InjectKey(code, e.type == SDL_KEYDOWN);
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          player.input().InjectPointer({static_cast<float>(e.motion.x), static_cast<float>(height() - e.motion.y)});
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          player.input().InjectButton(e.button.button - 1, e.type == SDL_MOUSEBUTTONDOWN);
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) player.SendFocus(true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) player.SendFocus(false);
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) player.SendPause(true);
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED) player.SendPause(false);
+          break;
+        default: break;
+      }
+    }
+  }
+
+  void Present(Player&) override {
+    SDL_SetRenderDrawColor(renderer_, 24, 28, 36, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
+
+  int width() const override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+  }
+  int height() const override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenWindow(const std::string& title, int width, int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    platform_log::Write(LogLevel::Error, std::string("cannot open a window: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  if (!renderer) {
+    platform_log::Write(LogLevel::Error, std::string("cannot open a window: ") + SDL_GetError());
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<SdlWindow>(window, renderer);
+}
+
+}  // namespace engine
