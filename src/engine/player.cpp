@@ -14,6 +14,7 @@ namespace {
 Player* g_current = nullptr;
 // Set from the signal handler; only an atomic flag is safe there.
 std::atomic<bool> g_quitSignal{false};
+std::atomic<unsigned long long> g_nextSerial{1};
 
 extern "C" void OnQuitSignal(int) { g_quitSignal.store(true); }
 
@@ -23,7 +24,8 @@ Player::Player(PlayerOptions options)
     : options_(std::move(options)),
       application_(options_.platform, options_.folders, options_.version),
       prefs_(options_.folders.persistent.empty() ? std::string("prefs.json")
-                                                 : options_.folders.persistent + "/prefs.json") {
+                                                 : options_.folders.persistent + "/prefs.json"),
+      serial_(g_nextSerial++) {
   if (g_current) platform_log::Write(LogLevel::Warning, "a second player replaces the running one");
   g_current = this;
   if (!options_.folders.persistent.empty()) {

@@ -37,6 +37,8 @@ class Player {
 
   // The one running player, or null.
   static Player* Current();
+  // Distinguishes runs: every player made in this process has its own number.
+  unsigned long long serial() const { return serial_; }
 
   World& world() { return world_; }
   Time& time() { return time_; }
@@ -75,6 +77,7 @@ class Player {
   Input input_;
   LateFrameRegistry lateFrame_;
   std::unique_ptr<Display> display_;
+  unsigned long long serial_;
   double fixedAccumulator_ = 0;
   bool quitDone_ = false;
   World world_;  // last member: its objects go first when the player ends

@@ -1,0 +1,118 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string DefaultPersistentFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/bramblecrest";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/bramblecrest";
+  return std::filesystem::current_path().string() + "/.bramblecrest";
+}
+
+bool ParseInt(const std::string& text, long long& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: bramblecrest [options]\n"
+         "\n"
+         "Runs the game: boots the content and the scripts, in a window or headless.\n"
+         "\n"
+         "  --help                 show this text and exit\n"
+         "  --headless             run without a window\n"
+         "  --unthrottled          run frames as fast as possible (default: 60 per second)\n"
+         "  --frames N             quit cleanly after N frames\n"
+         "  --platform P           platform profile: desktop, android, ios or editor (default desktop)\n"
+         "  --data DIR             package data folder (default: the current folder)\n"
+         "  --streaming DIR        packaged assets folder (default: <data>/StreamingAssets)\n"
+         "  --persistent DIR       writable folder kept between runs\n"
+         "                         (default: $XDG_DATA_HOME/bramblecrest or ~/.local/share/bramblecrest)\n"
+         "  --log-level L          info, warning or error (default info)\n"
+         "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
+         "  --width W, --height H  window size (default 1280x720)\n"
+         "\n"
+         "Exit status: 0 after a clean quit, 2 for bad arguments.\n";
+}
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
+  std::string data, streaming, persistent;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    auto number = [&](long long& n, long long min) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!ParseInt(v, n) || n < min) {
+        error = arg + " needs a whole number of at least " + std::to_string(min) + ", not '" + v + "'";
+        return false;
+      }
+      return true;
+    };
+    long long n = 0;
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      out.help = true;
+    } else if (arg == "--headless") {
+      out.player.headless = true;
+    } else if (arg == "--window") {
+      out.player.headless = false;
+    } else if (arg == "--unthrottled") {
+      out.player.unthrottled = true;
+    } else if (arg == "--frames") {
+      if (!number(n, 1)) return false;
+      out.player.maxFrames = n;
+    } else if (arg == "--width" || arg == "--height") {
+      if (!number(n, 16)) return false;
+      (arg == "--width" ? out.player.width : out.player.height) = static_cast<int>(n);
+    } else if (arg == "--platform") {
+      if (!value(v)) return false;
+      if (!engine::ParsePlatform(v, &out.player.platform)) {
+        error = "unknown platform '" + v + "' (use desktop, android, ios or editor)";
+        return false;
+      }
+    } else if (arg == "--data") {
+      if (!value(data)) return false;
+    } else if (arg == "--streaming") {
+      if (!value(streaming)) return false;
+    } else if (arg == "--persistent") {
+      if (!value(persistent)) return false;
+    } else if (arg == "--log-level") {
+      if (!value(v)) return false;
+      if (!engine::ParseLogLevel(v, &out.logLevel)) {
+        error = "unknown log level '" + v + "' (use info, warning or error)";
+        return false;
+      }
+    } else if (arg == "--set") {
+      if (!value(v)) return false;
+      size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--set needs KEY=VALUE, not '" + v + "'";
+        return false;
+      }
+      out.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else {
+      error = "unknown argument '" + arg + "'";
+      return false;
+    }
+  }
+  namespace fs = std::filesystem;
+  out.player.folders.data = data.empty() ? fs::current_path().string() : fs::absolute(data).string();
+  out.player.folders.streamingAssets =
+      streaming.empty() ? out.player.folders.data + "/StreamingAssets" : fs::absolute(streaming).string();
+  out.player.folders.persistent = persistent.empty() ? DefaultPersistentFolder() : fs::absolute(persistent).string();
+  out.player.handleSignals = true;
+  return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/player.h"
+
+struct CommandLine {
+  engine::PlayerOptions player;
+  engine::LogLevel logLevel = engine::LogLevel::Info;
+  std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
+  bool help = false;
+};
+
+// Parses the arguments; on a bad argument returns false with `error` set.
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
+const char* UsageText();

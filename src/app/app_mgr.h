@@ -1,0 +1,42 @@
+#pragma once
+// The boot of the shell, in four phases: resource update (ended by StartApp),
+// asset manifest (ended by ResourceMgrInited), script start (ended when Main
+// has run) and game initialisation in the scripts (ended by OnGameInited).
+#include <memory>
+
+#include "app/app_behaviour.h"
+#include "app/boot_services.h"
+#include "app/event_manager.h"
+#include "app/script_mgr.h"
+
+class AppMgr {
+ public:
+  static constexpr bool IsInDebug = false;
+
+  static void Start();
+  static void Dispose();
+  static void OnGameInited();
+
+  // The bus; created on first read when Start has not made one yet.
+  static IEventMgr* EventManager();
+  static IScriptMgr* ScriptManager() { return _ScriptMgr.get(); }
+
+  // The composition fills these before the host starts.
+  static BootServices& Services() { return _services; }
+  // The script host reports that Main has run (the end of phase 3).
+  static void NotifyScriptsStarted();
+
+ private:
+  static void OnStartApp(const EventPtr& event);
+  static engine::Routine StartInitAsset();
+  static engine::Routine StartScriptProcess();
+  static void StartScript();
+  static void LogPhaseDone(const char* phase);
+
+  static std::unique_ptr<IEventMgr> _EventMgr;
+  static std::unique_ptr<IScriptMgr> _ScriptMgr;
+  static bool _Init;
+  static const Action _eventUpdateAction;
+  static const EventHandler _onStartApp;
+  static BootServices _services;
+};

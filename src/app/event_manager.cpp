@@ -1,0 +1,130 @@
+#include "app/event_manager.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "util/log_utils.h"
+
+namespace {
+std::string Describe(const EventHandler& h) {
+  const engine::DelegateKey* k = h.key();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Delegate(target=%p, function=%p)", k ? k->target : nullptr,
+                k ? k->function : nullptr);
+  return buf;
+}
+}  // namespace
+
+EventManager::EventManager() {
+  for (auto& q : _eventQueueList) q.reserve(16);
+}
+
+bool EventManager::AddListener(uint32_t eventId, const EventHandler& handler) {
+  Chain& chain = _listenerMap[eventId];
+  if (chain.ContainsSameObject(handler)) {
+    LogUtils::LogWarning("AddListener-Repeat Event Handler On Event:{0},Handler:{1}", eventId, Describe(handler));
+    return false;
+  }
+  chain.Add(handler);
+  return true;
+}
+
+bool EventManager::RemoveListener(uint32_t eventId, const EventHandler& handler) {
+  auto it = _listenerMap.find(eventId);
+  if (it == _listenerMap.end()) {
+    LogUtils::LogWarning("RemoveListener-No this Event:{0}", eventId);
+    return false;
+  }
+  it->second.Remove(handler);
+  return true;
+}
+
+bool EventManager::EventHaveListener(uint32_t eventId) const {
+  auto it = _listenerMap.find(eventId);
+  return it != _listenerMap.end() && !it->second.empty();
+}
+
+bool EventManager::TriggerEvent(const EventPtr& event) {
+  if (!event) {
+    LogUtils::LogError("Invalid event in TriggerEvent()");
+    return false;
+  }
+  uint32_t id = event->GetEventType();
+  if (!EventHaveListener(id)) {
+    LogUtils::Log("TriggerEvent-No One is listening this Event:{0}", id);
+    return false;
+  }
+  // Copy the chain handle: a handler may add or remove listeners of this id.
+  Chain chain = _listenerMap[id];
+  chain.Invoke(event);
+  return true;
+}
+
+bool EventManager::QueueEvent(const EventPtr& event) {
+  if (!event) {
+    LogUtils::LogError("Invalid event in QueueEvent()");
+    return false;
+  }
+  uint32_t id = event->GetEventType();
+  if (!EventHaveListener(id)) {
+    LogUtils::LogError("SkipEvent No One is listening this Event:{0}", id);
+    return false;
+  }
+  _eventQueueList[_activeQueue].push_back(event);
+  return true;
+}
+
+bool EventManager::QueueSimpleEvent(uint32_t eventId) {
+  return QueueEvent(std::make_shared<SimpleEventData>(eventId, UnixTimeNow()));
+}
+
+bool EventManager::AbortEvent(uint32_t eventId, bool allOfType) {
+  if (!EventHaveListener(eventId)) return false;
+  auto& queue = _eventQueueList[_activeQueue];
+  for (auto it = queue.begin(); it != queue.end();) {
+    if ((*it)->GetEventType() == eventId) {
+      it = queue.erase(it);
+      if (!allOfType) break;
+    } else {
+      ++it;
+    }
+  }
+  return true;
+}
+
+bool EventManager::Update(int64_t maxMillis) {
+  std::vector<EventPtr>& pending = _eventQueueList[_activeQueue];
+  if (pending.empty()) return true;
+  _activeQueue = (_activeQueue + 1) % MaxEventQueue;
+  std::vector<EventPtr>& active = _eventQueueList[_activeQueue];
+  active.clear();
+
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  // Deliver by index; a handler failure leaves the rest in the now inactive
+  // queue, which the next swap empties.
+  for (size_t i = 0; i < pending.size(); ++i) {
+    EventPtr event = std::move(pending[i]);
+    auto it = _listenerMap.find(event->GetEventType());
+    if (it != _listenerMap.end() && !it->second.empty()) {
+      Chain chain = it->second;
+      chain.Invoke(event);
+    }
+    if (maxMillis != 0) {
+      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+      if (elapsed >= maxMillis) {
+        if (i + 1 == pending.size()) {
+          pending.clear();
+          return true;
+        }
+        // Undelivered events go before those queued during this call.
+        active.insert(active.begin(), std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(i + 1)),
+                      std::make_move_iterator(pending.end()));
+        pending.clear();
+        return false;
+      }
+    }
+  }
+  pending.clear();
+  return true;
+}

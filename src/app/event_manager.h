@@ -1,0 +1,45 @@
+#pragma once
+// The event bus: events are triggered (delivered at once) or queued (delivered
+// when the bus is pumped, within a time budget).
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "app/event_data.h"
+#include "engine/delegate.h"
+
+using EventHandler = engine::Delegate<void(const EventPtr&)>;
+
+class IEventMgr {
+ public:
+  virtual ~IEventMgr() = default;
+  virtual bool AddListener(uint32_t eventId, const EventHandler& handler) = 0;
+  virtual bool RemoveListener(uint32_t eventId, const EventHandler& handler) = 0;
+  virtual bool TriggerEvent(const EventPtr& event) = 0;
+  virtual bool QueueEvent(const EventPtr& event) = 0;
+  virtual bool QueueSimpleEvent(uint32_t eventId) = 0;
+  virtual bool AbortEvent(uint32_t eventId, bool allOfType) = 0;
+  // Budget in milliseconds; 0 means no budget.
+  virtual bool Update(int64_t maxMillis) = 0;
+};
+
+class EventManager final : public IEventMgr {
+ public:
+  static constexpr int MaxEventQueue = 2;
+
+  EventManager();
+  bool AddListener(uint32_t eventId, const EventHandler& handler) override;
+  bool RemoveListener(uint32_t eventId, const EventHandler& handler) override;
+  bool TriggerEvent(const EventPtr& event) override;
+  bool QueueEvent(const EventPtr& event) override;
+  bool QueueSimpleEvent(uint32_t eventId) override;
+  bool AbortEvent(uint32_t eventId, bool allOfType) override;
+  bool Update(int64_t maxMillis) override;
+  bool EventHaveListener(uint32_t eventId) const;
+
+ private:
+  using Chain = engine::HandlerChain<const EventPtr&>;
+  std::unordered_map<uint32_t, Chain> _listenerMap;
+  std::vector<EventPtr> _eventQueueList[MaxEventQueue];
+  int _activeQueue = 0;
+};
