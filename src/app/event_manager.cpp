@@ -1,11 +1,21 @@
 #include "app/event_manager.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 
 #include "util/log_utils.h"
 
 namespace {
+// The budget counts whole milliseconds; the coarse monotonic clock is precise
+// enough for that and costs a fraction of the fine one, which matters because
+// it is read after every delivered event.
+int64_t BudgetClockMillis() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 std::string Describe(const EventHandler& h) {
   const engine::DelegateKey* k = h.key();
   char buf[64];
@@ -54,9 +64,9 @@ bool EventManager::TriggerEvent(const EventPtr& event) {
     LogUtils::Log("TriggerEvent-No One is listening this Event:{0}", id);
     return false;
   }
-  // Copy the chain handle: a handler may add or remove listeners of this id.
-  Chain chain = _listenerMap[id];
-  chain.Invoke(event);
+  // The chain snapshots its entries, so handlers may add or remove listeners;
+  // map references stay valid because keys are never erased.
+  _listenerMap.find(id)->second.Invoke(event);
   return true;
 }
 
@@ -99,20 +109,15 @@ bool EventManager::Update(int64_t maxMillis) {
   std::vector<EventPtr>& active = _eventQueueList[_activeQueue];
   active.clear();
 
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
+  const int64_t start = BudgetClockMillis();
   // Deliver by index; a handler failure leaves the rest in the now inactive
   // queue, which the next swap empties.
   for (size_t i = 0; i < pending.size(); ++i) {
     EventPtr event = std::move(pending[i]);
     auto it = _listenerMap.find(event->GetEventType());
-    if (it != _listenerMap.end() && !it->second.empty()) {
-      Chain chain = it->second;
-      chain.Invoke(event);
-    }
+    if (it != _listenerMap.end() && !it->second.empty()) it->second.Invoke(event);
     if (maxMillis != 0) {
-      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
-      if (elapsed >= maxMillis) {
+      if (BudgetClockMillis() - start >= maxMillis) {
         if (i + 1 == pending.size()) {
           pending.clear();
           return true;

@@ -1,0 +1,19 @@
+#pragma once
+// Counts heap allocations while enabled. Include in exactly one source file of
+// a benchmark program: it replaces the global operator new.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace bench_support {
+inline std::atomic<long long> g_allocations{0};
+inline std::atomic<bool> g_counting{false};
+}  // namespace bench_support
+
+void* operator new(std::size_t n) {
+  if (bench_support::g_counting.load(std::memory_order_relaxed)) ++bench_support::g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+
+using testing_support::ChildProcess;
+using testing_support::CountOf;
+using testing_support::ProgramPath;
+using testing_support::TempDir;
+
+namespace {
+std::string Player() { return ProgramPath("apps/bramblecrest/bramblecrest"); }
+}  // namespace
+
+TEST(PlayerCli, HelpDescribesTheOptions) {
+  TempDir dir;
+  ChildProcess p(Player(), {"--help"}, dir / "out.txt");
+  EXPECT_EQ(p.Wait(), 0);
+  std::string out = p.Output();
+  for (const char* opt : {"--headless", "--unthrottled", "--frames", "--platform", "--persistent", "--log-level"})
+    EXPECT_NE(out.find(opt), std::string::npos) << opt;
+}
+
+TEST(PlayerCli, BadArgumentsExitWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "0"}, "--frames needs a whole number"},
+      {{"--frames", "ten"}, "not 'ten'"},
+      {{"--platform", "symbian"}, "unknown platform 'symbian'"},
+      {{"--log-level", "loud"}, "unknown log level 'loud'"},
+      {{"--set", "novalue"}, "--set needs KEY=VALUE"},
+      {{"--bogus"}, "unknown argument '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ChildProcess p(Player(), c.args, dir / "out.txt");
+    EXPECT_EQ(p.Wait(), 2) << c.args[0];
+    EXPECT_NE(p.Output().find(c.message), std::string::npos) << p.Output();
+  }
+}
+
+TEST(PlayerCli, HeadlessRunBootsThroughEveryPhaseAndQuitsCleanly) {
+  TempDir dir;
+  ChildProcess p(Player(),
+                 {"--headless", "--unthrottled", "--frames", "120", "--platform", "android", "--persistent",
+                  dir / "persistent", "--data", dir.path()},
+                 dir / "out.txt");
+  EXPECT_EQ(p.Wait(), 0);
+  std::string out = p.Output();
+  for (const char* phase : {"update", "assets", "scripts", "game"})
+    EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
+  EXPECT_NE(out.find("quit after 120 frames"), std::string::npos);
+  // The log file in the persistent folder carries the same lines.
+  EXPECT_NE(testing_support::ReadFile(dir / "persistent/bramblecrest.log").find("boot: game done"), std::string::npos);
+}
+
+TEST(PlayerCli, SigtermRunsTheQuitSequenceOnceAndExitsZero) {
+  TempDir dir;
+  ChildProcess p(Player(), {"--headless", "--persistent", dir / "persistent", "--data", dir.path()}, dir / "out.txt");
+  ASSERT_TRUE(p.WaitForOutput("boot: game done")) << p.Output();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(), 0);
+  // Disposing the boot triggers ApplicationQuit exactly once.
+  EXPECT_EQ(CountOf(p.Output(), "TriggerEvent-No One is listening this Event:775941540"), 1) << p.Output();
+  EXPECT_EQ(CountOf(p.Output(), "bramblecrest: quit after"), 1);
+}
+
+TEST(PlayerCli, LogLevelFiltersTheLog) {
+  TempDir dir;
+  ChildProcess p(Player(),
+                 {"--headless", "--unthrottled", "--frames", "10", "--log-level", "warning", "--persistent",
+                  dir / "persistent", "--data", dir.path()},
+                 dir / "out.txt");
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_EQ(p.Output().find("[info]"), std::string::npos) << p.Output();
+}
