@@ -59,6 +59,27 @@ std::string Stamp() {
   return buf;
 }
 
+// On a terminal, "<color=#rrggbbaa>text</color>" shows as coloured text;
+// everywhere else the markup stays as written.
+std::string ForTerminal(std::string_view line) {
+  constexpr std::string_view open = "<color=#", close = "</color>";
+  size_t start = line.find(open);
+  if (start == std::string_view::npos || line.size() < start + open.size() + 9) return std::string(line);
+  std::string_view hex = line.substr(start + open.size(), 8);
+  size_t end = line.rfind(close);
+  if (line[start + open.size() + 8] != '>' || end == std::string_view::npos || end < start) return std::string(line);
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(std::string(hex.substr(0, 6)).c_str(), "%2x%2x%2x", &r, &g, &b) != 3) return std::string(line);
+  char esc[32];
+  std::snprintf(esc, sizeof esc, "\x1b[38;2;%u;%u;%um", r, g, b);
+  std::string out(line.substr(0, start));
+  out += esc;
+  out += line.substr(start + open.size() + 9, end - (start + open.size() + 9));
+  out += "\x1b[0m";
+  out += line.substr(end + close.size());
+  return out;
+}
+
 }  // namespace
 
 void Write(LogLevel level, std::string_view text) {
@@ -68,7 +89,9 @@ void Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::mutex> guard(s.lock);
     if (level >= s.minLevel) {
       std::string line = Stamp() + " [" + LogLevelName(level) + "] " + std::string(text) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      static const bool colourTerminal = StderrIsTerminal();
+      std::string shown = colourTerminal ? ForTerminal(line) : line;
+      std::fwrite(shown.data(), 1, shown.size(), stderr);
       if (s.file) {
         std::fwrite(line.data(), 1, line.size(), s.file);
         std::fflush(s.file);
