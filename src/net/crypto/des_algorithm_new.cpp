@@ -104,7 +104,7 @@ void PadToBlocks(std::vector<std::uint8_t>& data) { data.resize((data.size() + 7
 DESAlgorithmNew::DESAlgorithmNew(DesConventions conventions) : m_conventions(conventions) {}
 
 void DESAlgorithmNew::ByteToBit(std::span<const std::uint8_t> in, Bits out) const {
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  for (std::size_t i = 0; i < in.size() * 8; ++i) {
     unsigned shift = m_conventions.lsbFirstBits ? i % 8 : 7 - i % 8;
     out[i] = (in[i / 8] >> shift) & 1;
   }
@@ -118,10 +118,9 @@ void DESAlgorithmNew::BitToByte(std::span<const std::uint8_t> in, std::span<std:
   }
 }
 
-// out may be the same array as in, hence the scratch area.
-void DESAlgorithmNew::Transform(Bits out, std::span<const std::uint8_t> in, std::span<const std::uint8_t> table) {
-  for (std::size_t i = 0; i < table.size(); ++i) TRANSFORM_TMP[i] = in[table[i] - 1];
-  DesCopy::Copy(TRANSFORM_TMP, 0, out, 0, static_cast<int>(table.size()));
+// out must not be in: in-place permutations go through TRANSFORM_TMP.
+void DESAlgorithmNew::Permute(Bits out, std::span<const std::uint8_t> in, std::span<const std::uint8_t> table) {
+  for (std::size_t i = 0; i < table.size(); ++i) out[i] = in[table[i] - 1];
 }
 
 void DESAlgorithmNew::RotateL(Bits bits, int shift) {
@@ -132,24 +131,23 @@ void DESAlgorithmNew::RotateL(Bits bits, int shift) {
 }
 
 void DESAlgorithmNew::S_FUNC(Bits out, std::span<const std::uint8_t> in) const {
+  const bool lsbFirst = m_conventions.sBoxOutputLsbFirst;
   for (int box = 0; box < 8; ++box) {
     const std::uint8_t* b = in.data() + box * 6;
     int row = (b[0] << 1) | b[5];
     int col = (b[1] << 3) | (b[2] << 2) | (b[3] << 1) | b[4];
     int value = S_BOXSINGLE[box * 64 + row * 16 + col];
-    for (int k = 0; k < 4; ++k) {
-      int shift = m_conventions.sBoxOutputLsbFirst ? k : 3 - k;
-      out[box * 4 + k] = (value >> shift) & 1;
-    }
+    std::uint8_t* o = out.data() + box * 4;
+    for (int k = 0; k < 4; ++k) o[lsbFirst ? k : 3 - k] = (value >> k) & 1;
   }
 }
 
 // half := f(half, roundKey).
 void DESAlgorithmNew::F_FUNC(Bits half, std::span<const std::uint8_t> roundKey) {
-  Transform(F_FUNC_MR, half, E_TABLE);
-  for (std::size_t i = 0; i < F_FUNC_MR.size(); ++i) F_FUNC_MR[i] ^= roundKey[i];
-  S_FUNC(half, F_FUNC_MR);
-  Transform(half, half, P_TABLE);
+  for (std::size_t i = 0; i < F_FUNC_MR.size(); ++i) F_FUNC_MR[i] = half[E_TABLE[i] - 1] ^ roundKey[i];
+  Bits sOut = Bits(TRANSFORM_TMP).first(32);
+  S_FUNC(sOut, F_FUNC_MR);
+  Permute(half, sOut, P_TABLE);
 }
 
 void DESAlgorithmNew::SwapHalves(Bits left, Bits right) {
@@ -159,21 +157,21 @@ void DESAlgorithmNew::SwapHalves(Bits left, Bits right) {
 }
 
 void DESAlgorithmNew::SetKey(std::span<const std::uint8_t, 8> key) {
-  ByteToBit(key, K);
+  ByteToBit(key, TRANSFORM_TMP);
   Bits cd = Bits(K).first(56);
-  Transform(cd, K, PC1_Table);
+  Permute(cd, TRANSFORM_TMP, PC1_Table);
   for (int i = 0; i < 16; ++i) {
     RotateL(cd.first(28), LOOP_TABLE[i]);
     RotateL(cd.subspan(28, 28), LOOP_TABLE[i]);
-    Transform(subKey[i], cd, PC2_TABLE);
+    Permute(subKey[i], cd, PC2_TABLE);
   }
 }
 
 void DESAlgorithmNew::RunDes(int direction, std::span<const std::uint8_t, 8> in, std::span<std::uint8_t, 8> out) {
   Bits left = Bits(DES_RUN_M).first(32);
   Bits right = Bits(DES_RUN_M).subspan(32, 32);
-  ByteToBit(in, DES_RUN_M);
-  Transform(DES_RUN_M, DES_RUN_M, IP_TABLE);
+  ByteToBit(in, TRANSFORM_TMP);
+  Permute(DES_RUN_M, TRANSFORM_TMP, IP_TABLE);
   if (direction == ENCRYPT) {
     // left, right := right, left ^ f(right).
     for (int i = 0; i < 16; ++i) {
@@ -193,8 +191,9 @@ void DESAlgorithmNew::RunDes(int direction, std::span<const std::uint8_t, 8> in,
       DesCopy::Copy(DES_RUN_TMP, 0, right, 0, 32);
     }
   }
-  Transform(DES_RUN_M, DES_RUN_M, IPR_TABLE);
-  BitToByte(DES_RUN_M, out);
+  Bits result = Bits(TRANSFORM_TMP).first(64);
+  Permute(result, DES_RUN_M, IPR_TABLE);
+  BitToByte(result, out);
 }
 
 void DESAlgorithmNew::SetKeyFromText(std::string_view key) {

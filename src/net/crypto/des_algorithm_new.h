@@ -48,7 +48,7 @@ class DESAlgorithmNew {
 
   void ByteToBit(std::span<const std::uint8_t> in, Bits out) const;
   void BitToByte(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) const;
-  void Transform(Bits out, std::span<const std::uint8_t> in, std::span<const std::uint8_t> table);
+  void Permute(Bits out, std::span<const std::uint8_t> in, std::span<const std::uint8_t> table);
   void RotateL(Bits bits, int shift);
   void F_FUNC(Bits half, std::span<const std::uint8_t> roundKey);
   void S_FUNC(Bits out, std::span<const std::uint8_t> in) const;

@@ -14,6 +14,16 @@ namespace {
 // windowBits 15 plus 16: the gzip wrapper instead of the zlib one.
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr std::size_t kChunk = 1024;
+// Deflate expands at most about 1032:1, which bounds a size hint from untrusted input.
+constexpr std::size_t kMaxRatio = 1032;
+
+// The last member's trailer holds its size mod 2^32: a good first capacity.
+std::size_t SizeHint(crypto::ByteView input) {
+  if (input.size() < 18) return kChunk;
+  const std::uint8_t* t = input.data() + input.size() - 4;
+  std::size_t isize = t[0] | (t[1] << 8) | (t[2] << 16) | (std::size_t{t[3]} << 24);
+  return std::clamp(isize, kChunk, input.size() * kMaxRatio);
+}
 
 std::optional<crypto::Bytes> Inflate(crypto::ByteView input, std::string* error) {
   z_stream z{};
@@ -21,7 +31,7 @@ std::optional<crypto::Bytes> Inflate(crypto::ByteView input, std::string* error)
     *error = "cannot start the gzip decoder";
     return std::nullopt;
   }
-  crypto::Bytes out;
+  crypto::Bytes out(SizeHint(input));
   z.next_in = const_cast<Bytef*>(input.data());
   z.avail_in = static_cast<uInt>(input.size());
   // Output grows geometrically and zlib is offered at least one chunk of room per call.
