@@ -118,7 +118,8 @@ class BestTimes : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      double& best = m_best.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity()).first->second;
+      double& best =
+          m_best.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity()).first->second;
       best = std::min(best, run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
@@ -139,9 +140,13 @@ class BestTimes : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (auto [name, fn] : {std::pair{"EncodePwd", &EncodePwd}, {"Md5Wrapper", &Md5Wrapper}, {"Md5OpenSsl", &Md5OpenSsl},
-                          {"GzipCompressWrapper", &GzipCompressWrapper}, {"ZlibDeflate", &ZlibDeflate},
-                          {"GzipDecompressWrapper", &GzipDecompressWrapper}, {"ZlibInflate", &ZlibInflate}}) {
+  for (auto [name, fn] : {std::pair{"EncodePwd", &EncodePwd},
+                          {"Md5Wrapper", &Md5Wrapper},
+                          {"Md5OpenSsl", &Md5OpenSsl},
+                          {"GzipCompressWrapper", &GzipCompressWrapper},
+                          {"ZlibDeflate", &ZlibDeflate},
+                          {"GzipDecompressWrapper", &GzipDecompressWrapper},
+                          {"ZlibInflate", &ZlibInflate}}) {
     benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(false);
   }
   benchmark::Initialize(&argc, argv);

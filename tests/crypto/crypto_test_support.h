@@ -12,7 +12,8 @@ namespace crypto_test {
 
 inline crypto::Bytes FromHex(std::string_view hex) {
   crypto::Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -26,7 +27,9 @@ inline std::string ToHex(crypto::ByteView bytes) {
   return out;
 }
 
-inline std::string AsText(crypto::ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+inline std::string AsText(crypto::ByteView bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Records every log line written while it lives.
 class LogCapture {

@@ -127,7 +127,9 @@ TEST(EncodePwd, WritesOnlyLettersDigitsAndPercentEscapes) {
       }
       ASSERT_EQ(c, '%') << encoded;
       ASSERT_LE(i + 3, encoded.size()) << encoded;
-      for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(encoded[i + k])) && !std::islower(encoded[i + k])) << encoded;
+      for (int k = 1; k <= 2; ++k)
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(encoded[i + k])) && !std::islower(encoded[i + k]))
+            << encoded;
       i += 3;
     }
     EXPECT_EQ(static_cast<std::size_t>(bytes), blocks * 8) << encoded;
@@ -182,7 +184,10 @@ const MalformedCase kMalformed[] = {
     {"BareEscapeAtTheEndIsIgnored", "abcdefgh%", "abcdefgh"},
     {"LettersPastFCountOnward", "%G0%zz%10%00%00%00%00%00", "%00%53%10%00%00%00%00%00"},
     {"NonDigitCountsZero", "%-1%00%00%00%00%00%00%00", "%01%00%00%00%00%00%00%00"},
-    {"AnyNonAlphanumericStartsAnEscape", "\xC3\xA9" "41~42%00%00%00%00%00%00", "%41%42%00%00%00%00%00%00"},
+    {"AnyNonAlphanumericStartsAnEscape",
+     "\xC3\xA9"
+     "41~42%00%00%00%00%00%00",
+     "%41%42%00%00%00%00%00%00"},
 };
 
 class DecodePwdMalformed : public testing::TestWithParam<MalformedCase> {};

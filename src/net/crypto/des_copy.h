@@ -14,7 +14,8 @@ class DesCopy {
     // Inline so that the checks of the cipher's fixed-size copies fold away.
     if (src.data() == nullptr || dst.data() == nullptr) Fail("missing array");
     if (srcIndex < 0 || dstIndex < 0 || count < 0) Fail("negative index or count");
-    if (static_cast<std::size_t>(srcIndex) + static_cast<std::size_t>(count) > src.size()) Fail("source range does not fit");
+    if (static_cast<std::size_t>(srcIndex) + static_cast<std::size_t>(count) > src.size())
+      Fail("source range does not fit");
     if (static_cast<std::size_t>(dstIndex) + static_cast<std::size_t>(count) > dst.size())
       Fail("destination range does not fit");
     std::memmove(dst.data() + dstIndex, src.data() + srcIndex, static_cast<std::size_t>(count));
