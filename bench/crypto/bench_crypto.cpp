@@ -1,0 +1,165 @@
+// Cost of the password cipher per call, and of the MD5 and gzip wrappers
+// against OpenSSL's and zlib's own throughput on the same 1 MiB input.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "net/crypto/des_algorithm_new.h"
+#include "net/crypto/gzip_utils.h"
+#include "net/crypto/md5_utils.h"
+
+namespace {
+
+constexpr int kGzipWindowBits = 15 + 16;
+
+// Text-like data that compresses about as well as the game's payloads.
+const crypto::Bytes& Input() {
+  static const crypto::Bytes input = [] {
+    const char* words[] = {"role", "level", "\"hp\":", "1024", "item", "guild", "玩家", "{\"id\":", "},", "quest"};
+    crypto::Bytes out;
+    std::uint32_t x = 7;
+    while (out.size() < (1u << 20)) {
+      x = x * 1103515245 + 12345;
+      const char* w = words[(x >> 16) % 10];
+      out.insert(out.end(), w, w + std::char_traits<char>::length(w));
+      out.push_back(static_cast<std::uint8_t>(' ' + (x >> 28)));
+    }
+    out.resize(1u << 20);
+    return out;
+  }();
+  return input;
+}
+
+const crypto::Bytes& Packed() {
+  static const crypto::Bytes packed = GzipUtils::Compress(Input());
+  return packed;
+}
+
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Input().size()));
+}
+
+void EncodePwd(benchmark::State& state) {
+  for (auto _ : state) {
+    DESAlgorithmNew des;
+    benchmark::DoNotOptimize(des.EncodePwd("Passw0rd!2024xyz", "w2=5=8pd"));
+  }
+}
+
+void Md5Wrapper(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(MD5Utils::Encrypt(Input()));
+  SetBytes(state);
+}
+
+void Md5OpenSsl(benchmark::State& state) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  for (auto _ : state) {
+    EVP_Digest(Input().data(), Input().size(), digest, &length, EVP_md5(), nullptr);
+    benchmark::DoNotOptimize(digest);
+  }
+  SetBytes(state);
+}
+
+void GzipCompressWrapper(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(GzipUtils::Compress(Input()));
+  SetBytes(state);
+}
+
+void ZlibDeflate(benchmark::State& state) {
+  crypto::Bytes out(Input().size() + 4096);
+  for (auto _ : state) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = const_cast<Bytef*>(Input().data());
+    z.avail_in = static_cast<uInt>(Input().size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetBytes(state);
+}
+
+void GzipDecompressWrapper(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(GzipUtils::Decompress(Packed(), 0));
+  SetBytes(state);
+}
+
+void ZlibInflate(benchmark::State& state) {
+  crypto::Bytes out(Input().size());
+  for (auto _ : state) {
+    z_stream z{};
+    inflateInit2(&z, kGzipWindowBits);
+    z.next_in = const_cast<Bytef*>(Packed().data());
+    z.avail_in = static_cast<uInt>(Packed().size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetBytes(state);
+}
+
+// Keeps the best time per iteration (ns) of each benchmark over its repetitions,
+// which is the least disturbed by other work on the machine.
+class BestTimes : public benchmark::ConsoleReporter {
+ public:
+  // Without colour codes, so that the BENCH lines after the table start at the line start.
+  BestTimes() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      double& best =
+          m_best.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity()).first->second;
+      best = std::min(best, run.GetAdjustedRealTime());
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Prints one figure when both of its benchmarks ran (a filter may skip some).
+  void Print(const char* figure, const std::string& numerator, const std::string& denominator, double scale,
+             const char* target) const {
+    auto n = m_best.find(numerator), d = m_best.find(denominator);
+    if (n == m_best.end() || (!denominator.empty() && d == m_best.end())) return;
+    double ratio = (denominator.empty() ? 1.0 : 1.0 / d->second) * n->second * scale;
+    std::printf("BENCH %s ratio=%.4f target=%s\n", figure, ratio, target);
+  }
+
+ private:
+  std::map<std::string, double> m_best;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (auto [name, fn] : {std::pair{"EncodePwd", &EncodePwd},
+                          {"Md5Wrapper", &Md5Wrapper},
+                          {"Md5OpenSsl", &Md5OpenSsl},
+                          {"GzipCompressWrapper", &GzipCompressWrapper},
+                          {"ZlibDeflate", &ZlibDeflate},
+                          {"GzipDecompressWrapper", &GzipDecompressWrapper},
+                          {"ZlibInflate", &ZlibInflate}}) {
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(false);
+  }
+  benchmark::Initialize(&argc, argv);
+  BestTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+
+  // Throughput ratios are baseline time / wrapper time on the same bytes.
+  // The cipher against a 10 us limit; throughputs as baseline time over wrapper time on the same bytes.
+  times.Print("encodepwd_ns", "EncodePwd", "", 1.0 / 10000.0, "1");
+  times.Print("md5_throughput", "Md5OpenSsl", "Md5Wrapper", 1.0, "0.9");
+  times.Print("gzip_compress_throughput", "ZlibDeflate", "GzipCompressWrapper", 1.0, "0.9");
+  times.Print("gzip_decompress_throughput", "ZlibInflate", "GzipDecompressWrapper", 1.0, "0.9");
+  return 0;
+}
