@@ -10,6 +10,10 @@ inline std::atomic<long long> g_allocations{0};
 inline std::atomic<bool> g_counting{false};
 }  // namespace bench_support
 
+// GCC cannot see that these replace the global pair, and warns that free()
+// meets memory from operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   if (bench_support::g_counting.load(std::memory_order_relaxed)) ++bench_support::g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -17,3 +21,4 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
