@@ -27,11 +27,12 @@ class ServiceFixture : public ::testing::Test {
     std::filesystem::remove_all(root_, ec);
   }
 
-  void MakePlayer(engine::RuntimePlatform platform) {
+  // A new player (the old one ends first); `persistent` names its folder.
+  void MakePlayer(engine::RuntimePlatform platform, const std::string& persistent = "persistent") {
     player_.reset();
     engine::PlayerOptions options;
     options.platform = platform;
-    options.folders.persistent = root_ + "/persistent";
+    options.folders.persistent = root_ + "/" + persistent;
     options.folders.data = root_ + "/data";
     options.folders.streamingAssets = root_ + "/streaming";
     player_ = std::make_unique<engine::Player>(options);
