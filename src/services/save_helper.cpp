@@ -38,9 +38,11 @@ struct State {
   std::map<std::string, std::unique_ptr<savedata::SaveFile>> files;
   std::shared_ptr<Batch> download, upload;
   std::unique_ptr<ICosManager> downloadCos, uploadCos;
-  CosManagerFactory factory = [](const std::string& endPoint) -> std::unique_ptr<ICosManager> {
+  CosManagerFactory factory = DesktopFactory;
+
+  static std::unique_ptr<ICosManager> DesktopFactory(const std::string& endPoint) {
     return std::make_unique<DesktopCosManager>(endPoint);
-  };
+  }
 };
 
 // Main thread only.
@@ -334,4 +336,6 @@ void SaveHelper::StartUploadFile(const std::vector<std::string>& localFiles,
   }
 }
 
-void SaveHelper::UseCosManagerFactory(CosManagerFactory factory) { S().factory = std::move(factory); }
+void SaveHelper::UseCosManagerFactory(CosManagerFactory factory) {
+  S().factory = factory ? std::move(factory) : CosManagerFactory(State::DesktopFactory);
+}

@@ -54,7 +54,8 @@ class SaveHelper {
                               const std::string& secretKey, const std::string& sessionToken,
                               const std::string& endPoint, const std::string& bucket, FinishCallback callback);
 
-  // Which cloud store the batches use; DesktopCosManager unless replaced.
+  // Which cloud store the batches use; DesktopCosManager unless replaced
+  // (an empty factory restores it).
   static void UseCosManagerFactory(CosManagerFactory factory);
   // The save file's path on disk ("" for a name that is not allowed).
   static std::string OnDiskPath(const std::string& file);
