@@ -2,6 +2,7 @@
 
 #include "fake_ad_sdk.h"
 #include "service_fixture.h"
+#include "services/boot_hooks.h"
 #include "services/desktop_ad_sdk.h"
 
 namespace {
@@ -157,8 +158,11 @@ TEST_F(AdHelperTest, InteractionFailuresTable) {
   }
 }
 
-TEST_F(AdHelperTest, CreateSdkInitialisesTheSdk) {
-  AdHelper::CreateSDK();
+TEST_F(AdHelperTest, TheBootHookCreatesTheSdk) {
+  BootServices services;
+  InstallServiceBootHooks(services);
+  ASSERT_TRUE(services.createAdSdk);
+  services.createAdSdk();
   EXPECT_EQ(sdk_->inits, 1);
   EXPECT_TRUE(AdHelper::IsUseGroMore());
 }

@@ -1,4 +1,5 @@
 // A save killed at any moment leaves the previous save or the new one, whole.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,12 @@ int GenerationOf(const savedata::Values& values) {
   return g;
 }
 
+bool TemporaryFileIn(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+  return false;
+}
+
 using SaveCrashTest = ServiceFixture;
 
 TEST_F(SaveCrashTest, KilledWhileSavingLeavesAWholeSave) {
@@ -40,38 +47,56 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesAWholeSave) {
   FillGeneration(0);
   ASSERT_TRUE(SaveHelper::SaveAllData("crash/slot").ok());
   const std::string path = SaveHelper::OnDiskPath("crash/slot");
+  const std::string folder = std::filesystem::path(path).parent_path().string();
 
   std::mt19937 random(12345);
   int lastSeen = 0;
   int cutMidWrite = 0;  // rounds whose kill left a half-written temporary file
   for (int round = 0; round < 25; ++round) {
+    // The child tells of each finished save, so the kill comes after it got going.
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      ::close(saved[0]);
+      ::fcntl(saved[1], F_SETFL, O_NONBLOCK);
       for (int g = lastSeen + 1;; ++g) {
         FillGeneration(g);
         if (!SaveHelper::SaveAllData("crash/slot").ok()) ::_exit(3);
+        [[maybe_unused]] ssize_t n = ::write(saved[1], "s", 1);
       }
     }
-    ::usleep(std::uniform_int_distribution<int>(200, 20000)(random));
+    ::close(saved[1]);
+    char note;
+    bool started = ::read(saved[0], &note, 1) == 1;
+    if (!started) {
+    } else if (round % 2 == 0) {
+      ::usleep(std::uniform_int_distribution<int>(0, 8000)(random));
+    } else {
+      // Aim inside a write: kill as soon as the temporary file shows up.
+      for (int i = 0; i < 1000000 && !TemporaryFileIn(folder); ++i) {
+      }
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(saved[0]);
+    ASSERT_TRUE(started) << "the saving child ended before its first save";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself, status " << status;
 
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       if (entry.path().filename().string().find(".tmp") != std::string::npos) {
-        ++cutMidWrite;
+        ++cutMidWrite;  // cleared, so each round counts only its own kill
         std::filesystem::remove(entry.path());
       }
     }
     ServiceResult<savedata::Values> read = savedata::ReadSaveFile(path);
     ASSERT_TRUE(read.ok()) << "round " << round << ": " << read.error();
     int g = GenerationOf(read.value());
-    ASSERT_GE(g, lastSeen) << "round " << round << ": mixed or older values";
+    ASSERT_GT(g, lastSeen) << "round " << round << ": mixed or older values";
     lastSeen = g;
   }
-  EXPECT_GT(lastSeen, 0) << "no save ever completed";
   EXPECT_GT(cutMidWrite, 0) << "no kill landed inside a save";
   // The parent's own store reads the survivor too.
   ASSERT_TRUE(SaveHelper::RecoverFromFile("crash/slot").ok());
