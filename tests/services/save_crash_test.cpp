@@ -70,13 +70,9 @@ TEST_F(SaveCrashTest, KilledWhileSavingLeavesAWholeSave) {
     ::close(saved[1]);
     char note;
     bool started = ::read(saved[0], &note, 1) == 1;
-    if (!started) {
-    } else if (round % 2 == 0) {
-      ::usleep(std::uniform_int_distribution<int>(0, 8000)(random));
-    } else {
-      // Aim inside a write: kill as soon as the temporary file shows up.
-      for (int i = 0; i < 1000000 && !TemporaryFileIn(folder); ++i) {
-      }
+    if (started && round % 2 == 0) ::usleep(std::uniform_int_distribution<int>(0, 8000)(random));
+    // Other rounds aim inside a write: the kill comes as soon as a temporary file shows up.
+    for (int i = 0; started && round % 2 == 1 && i < 1000000 && !TemporaryFileIn(folder); ++i) {
     }
     ::kill(child, SIGKILL);
     int status = 0;
