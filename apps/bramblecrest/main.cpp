@@ -4,8 +4,8 @@
 #include "app/app_behaviour.h"
 #include "app/app_mgr.h"
 #include "app/app_settings.h"
-#include "app/minimal_boot.h"
 #include "command_line.h"
+#include "composition.h"
 #include "engine/node.h"
 #include "util/log_utils.h"
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   AppSettings::LoadFile(cl.player.folders.data);
   for (const auto& [key, value] : cl.settings) AppSettings::Set(key, value);
 
-  FillMissingBootServices(AppMgr::Services());
+  ComposeBoot(AppMgr::Services());
 
   // The first scene: the application host, which starts the boot.
   engine::Node* host = engine::Node::Create("AppBehaviour");

@@ -1,0 +1,6 @@
+#pragma once
+// Wires the subsystems into the boot: which updater, asset system, advert
+// service and script host this player uses.
+#include "app/boot_services.h"
+
+void ComposeBoot(BootServices& services);
