@@ -69,7 +69,7 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
       found = &n;
       break;
     }
-    if (!found && FileNamePart(n) == name) found = &n;
+    if (!found && FileNamePart(n) == FileNamePart(name)) found = &n;
   }
   if (!found) return nullptr;
   zip_stat_t st;

@@ -25,7 +25,7 @@ class AssetBundle : public Asset {
   const std::vector<std::string>& GetAllAssetNames() const { return names_; }
   // The first listed asset, as any type.
   std::shared_ptr<Asset> mainAsset();
-  // Finds an entry by its name or by its file name without folders.
+  // Finds an entry by its name, else by its file name without folders.
   std::shared_ptr<Asset> LoadAsset(std::string_view name, std::string_view type);
   // Closes the bundle; with `unloadAllLoadedObjects` the assets loaded from
   // it are marked unloaded too.
