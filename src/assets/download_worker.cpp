@@ -75,6 +75,7 @@ struct DownloadWorker::Impl {
   void Begin(size_t index);
   void End(Transfer* t, CURLcode code);
   void DropAll();
+  Clock::time_point NextRetry() const;
   bool Check(const DownloadJob& spec) const;
   void Settle(size_t index, bool passed);
   void Fail(size_t index, bool keepPartial);
@@ -308,9 +309,16 @@ void DownloadWorker::Impl::StartDue(Clock::time_point now) {
   }
 }
 
+Clock::time_point DownloadWorker::Impl::NextRetry() const {
+  // Called with `lock` held.
+  Clock::time_point next = Clock::time_point::max();
+  for (const Job& job : jobs)
+    if (job.phase == Phase::Pending) next = std::min(next, job.notBefore);
+  return next;
+}
+
 void DownloadWorker::Impl::Run() {
   for (;;) {
-    Clock::time_point nextRetry = Clock::time_point::max();
     {
       std::unique_lock<std::mutex> g(lock);
       if (quit) return;
@@ -322,9 +330,8 @@ void DownloadWorker::Impl::Run() {
         continue;
       }
       StartDue(Clock::now());
-      for (const Job& job : jobs)
-        if (job.phase == Phase::Pending) nextRetry = std::min(nextRetry, job.notBefore);
       if (active.empty()) {
+        Clock::time_point nextRetry = NextRetry();
         if (nextRetry == Clock::time_point::max())
           wake.wait(g, [&] { return quit || paused; });
         else
@@ -342,6 +349,11 @@ void DownloadWorker::Impl::Run() {
       End(t, msg->data.result);
     }
     int timeout = 100;
+    Clock::time_point nextRetry;
+    {
+      std::lock_guard<std::mutex> g(lock);
+      nextRetry = NextRetry();
+    }
     if (nextRetry != Clock::time_point::max()) {
       auto until = std::chrono::duration_cast<std::chrono::milliseconds>(nextRetry - Clock::now()).count();
       timeout = static_cast<int>(std::clamp<long long>(until, 0, 100));

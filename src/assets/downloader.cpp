@@ -34,6 +34,7 @@ std::string TwoDecimals(double v, const char* unit) {
 
 }  // namespace
 
+Downloader::Downloader() = default;
 Downloader::~Downloader() = default;
 
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,

@@ -42,6 +42,7 @@ class Downloader : public engine::Behaviour {
   // The path whose write failed for lack of space or over the file size limit.
   std::function<void(const std::string& path)> onDiskFull;
 
+  Downloader();
   ~Downloader() override;
   const char* TypeName() const override { return "vesk.Downloader"; }
 
