@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "assets/file_hash.h"
@@ -52,6 +53,7 @@ struct DownloadWorker::Impl {
     CURL* easy = nullptr;
     int fd = -1;
     int64_t start = 0;
+    uint32_t crc = 0;  // of every byte in the temporary file, kept as they arrive
     bool checkedStatus = false;
     int writeErrno = 0;
     char error[CURL_ERROR_SIZE] = {};
@@ -76,7 +78,8 @@ struct DownloadWorker::Impl {
   void End(Transfer* t, CURLcode code);
   void DropAll();
   Clock::time_point NextRetry() const;
-  bool Check(const DownloadJob& spec) const;
+  // Length and hash of a finished temporary file; `crc` when already known.
+  bool Check(const DownloadJob& spec, std::optional<uint32_t> crc) const;
   void Settle(size_t index, bool passed);
   void Fail(size_t index, bool keepPartial);
   static size_t OnWrite(char* data, size_t size, size_t n, void* user);
@@ -152,6 +155,7 @@ size_t DownloadWorker::Impl::OnWrite(char* data, size_t size, size_t n, void* us
     if (t->start > 0 && status == 200) {
       if (::ftruncate(t->fd, 0) != 0) return 0;
       t->start = 0;
+      t->crc = 0;
       std::lock_guard<std::mutex> g(self->lock);
       self->jobs[t->job].have = 0;
     }
@@ -164,6 +168,7 @@ size_t DownloadWorker::Impl::OnWrite(char* data, size_t size, size_t n, void* us
       t->writeErrno = w < 0 ? errno : ENOSPC;
       break;
     }
+    t->crc = Crc32({data + done, static_cast<size_t>(w)}, t->crc);
     done += static_cast<size_t>(w);
   }
   std::lock_guard<std::mutex> g(self->lock);
@@ -176,7 +181,7 @@ void DownloadWorker::Impl::Begin(size_t index) {
   Job& job = jobs[index];
   job.have = FileSize(job.spec.tempPath);
   if (job.have >= job.spec.len) {
-    Settle(index, Check(job.spec));
+    Settle(index, Check(job.spec, std::nullopt));
     return;
   }
   int fd = ::open(job.spec.tempPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -196,6 +201,7 @@ void DownloadWorker::Impl::Begin(size_t index) {
   t->job = index;
   t->fd = fd;
   t->start = job.have;
+  if (t->start > 0) t->crc = FileCrc32(job.spec.tempPath).value_or(0);
   t->easy = curl_easy_init();
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, job.spec.url.c_str());
@@ -207,6 +213,7 @@ void DownloadWorker::Impl::Begin(size_t index) {
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 15L);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
   // A transfer that stalls for half a minute is cut and continued later.
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 30L);
@@ -229,11 +236,11 @@ void DownloadWorker::Impl::Fail(size_t index, bool keepPartial) {
   job.phase = Phase::Pending;
 }
 
-bool DownloadWorker::Impl::Check(const DownloadJob& spec) const {
+bool DownloadWorker::Impl::Check(const DownloadJob& spec, std::optional<uint32_t> crc) const {
   // Runs without the lock: the job's description never changes.
   bool ok = FileSize(spec.tempPath) == spec.len;
   if (ok && options.verifyHash) {
-    auto crc = FileCrc32(spec.tempPath);
+    if (!crc) crc = FileCrc32(spec.tempPath);
     ok = crc && HashEquals(HashText(*crc), spec.hash);
   }
   if (!ok) {
@@ -268,7 +275,7 @@ void DownloadWorker::Impl::End(Transfer* t, CURLcode code) {
   curl_easy_cleanup(t->easy);
   ::close(t->fd);
   const bool diskFull = t->writeErrno == ENOSPC || t->writeErrno == EFBIG || t->writeErrno == EDQUOT;
-  const bool passed = !diskFull && code == CURLE_OK && Check(jobs[t->job].spec);
+  const bool passed = !diskFull && code == CURLE_OK && Check(jobs[t->job].spec, t->crc);
   std::lock_guard<std::mutex> g(lock);
   Job& job = jobs[t->job];
   if (diskFull) {
@@ -342,12 +349,15 @@ void DownloadWorker::Impl::Run() {
     int running = 0;
     curl_multi_perform(multi, &running);
     int left = 0;
+    bool ended = false;
     while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
       End(t, msg->data.result);
+      ended = true;
     }
+    if (ended) continue;  // start the next files before waiting on the sockets
     int timeout = 100;
     Clock::time_point nextRetry;
     {
