@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "assets/curl_init.h"
 #include "assets/file_hash.h"
 #include "util/log_utils.h"
 
@@ -28,11 +29,6 @@ using Clock = std::chrono::steady_clock;
 int64_t FileSize(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ struct DownloadWorker::Impl {
 };
 
 DownloadWorker::DownloadWorker(std::vector<DownloadJob> specs, DownloadOptions options) : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
+  EnsureCurlGlobalInit();
   impl_->options = options;
   impl_->multi = curl_multi_init();
   for (auto& spec : specs) {

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "assets/curl_init.h"
+
 namespace vesk {
 
 namespace {
@@ -17,6 +19,7 @@ WebAssetRequest::Result WebAssetRequest::Fetch(std::string url) {
   Result r;
   // The platform's form of a packaged file inside an archive is read as a plain file.
   if (url.rfind("jar:file://", 0) == 0) url.erase(0, 4);
+  EnsureCurlGlobalInit();
   CURL* h = curl_easy_init();
   char message[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
