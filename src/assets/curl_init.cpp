@@ -1,0 +1,14 @@
+#include "assets/curl_init.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace vesk {
+
+void EnsureCurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace vesk

@@ -1,0 +1,66 @@
+#include "assets/file_hash.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+std::string HashText(uint32_t crc) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", crc);
+  return buf;
+}
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+  // zlib takes 32-bit lengths; feed large inputs in pieces.
+  while (!bytes.empty()) {
+    size_t n = std::min<size_t>(bytes.size(), 1u << 30);
+    crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(n)));
+    bytes.remove_prefix(n);
+  }
+  return crc;
+}
+
+std::optional<uint32_t> FileCrc32(const std::string& path, int64_t offset, int64_t length) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f || fseeko(f.get(), offset, SEEK_SET) != 0) return std::nullopt;
+  std::vector<char> buf(1 << 16);
+  uint32_t crc = 0;
+  int64_t left = length;
+  while (length < 0 || left > 0) {
+    size_t want = length < 0 ? buf.size() : static_cast<size_t>(std::min<int64_t>(left, buf.size()));
+    size_t got = std::fread(buf.data(), 1, want, f.get());
+    crc = Crc32({buf.data(), got}, crc);
+    if (length >= 0) left -= static_cast<int64_t>(got);
+    if (got < want) break;
+  }
+  if (length >= 0 && left > 0) return std::nullopt;
+  if (std::ferror(f.get())) return std::nullopt;
+  return crc;
+}
+
+bool HashEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view FileNamePart(std::string_view path) {
+  size_t p = path.find_last_of("/\\");
+  return p == std::string_view::npos ? path : path.substr(p + 1);
+}
+
+std::string_view FolderPart(std::string_view path) {
+  size_t p = path.find_last_of("/\\");
+  return p == std::string_view::npos ? std::string_view{} : path.substr(0, p);
+}
+
+}  // namespace vesk

@@ -1,0 +1,40 @@
+#pragma once
+// The packed file "res": a count, an entry table (name, len, hash as in the
+// version list) and the files' bytes concatenated in entry order. Entries are
+// found by file name without folders.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/vfile.h"
+
+namespace vesk {
+
+class PackedFile {
+ public:
+  // Reads the entry table and computes each entry's offset. A missing file,
+  // a damaged table or a table promising more bytes than the file holds fails
+  // with a message in `error`.
+  bool Load(const std::string& path, std::string* error);
+  const VFile* Find(std::string_view name) const;
+  const std::vector<VFile>& files() const { return files_; }
+  const std::string& path() const { return path_; }
+  void Reset();
+
+  // Where one entry's bytes come from when a packed file is written.
+  struct Source {
+    VFile file;               // name, len and hash to record
+    std::string sourcePath;   // file to copy `file.len` bytes from
+    int64_t sourceOffset = 0;
+  };
+  // Writes a packed file beside `path` and renames it into place, so that a
+  // crash leaves either the old file or the complete new one. False (and
+  // `error`) when a source is short or unreadable or the disk refuses.
+  static bool Write(const std::string& path, const std::vector<Source>& sources, std::string* error);
+
+ private:
+  std::string path_;
+  std::vector<VFile> files_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,12 @@
+#include "assets/ref_counter.h"
+
+#include "assets/assets.h"
+
+namespace vesk {
+
+void RefCounter::OnDestroy() {
+  Assets::UnloadAsset(_assetRequest);
+  _assetRequest.reset();
+}
+
+}  // namespace vesk
