@@ -98,10 +98,12 @@ bool KorvNetClient::Send(int32_t actionId, ResultCallback callback, std::shared_
   }
   if (callback) action->Callback.Add(callback);
   if (isSocket_) {
-    Open();
+    // The request is taken before the socket opens: opening builds the
+    // heartbeat on the same writer, which would otherwise consume it.
     action->Head.MsgId = writer_->MsgId() - 1;
     Bytes bytes = action->Send(param, *writer_);
     writer_->ResetData();
+    Open();
     if (socket_) socket_->Send(bytes, actionId);
   } else {
     StartRoutine(HttpActionRoutine(action, param, showLoading, HeadFormater));
@@ -112,9 +114,9 @@ bool KorvNetClient::Send(int32_t actionId, ResultCallback callback, std::shared_
 
 void KorvNetClient::SendCurAction(int32_t actionId) {
   if (isSocket_) {
-    Open();
-    Bytes bytes = writer_->PostData();
+    Bytes bytes = writer_->PostData();  // before Open, as in Send
     writer_->ResetData();
+    Open();
     if (socket_) socket_->Send(bytes, actionId);
   } else {
     StartRoutine(ScriptHttpRoutine(actionId));

@@ -52,7 +52,7 @@ void NetWriter::ResetData() {
   params_ += "&Sid=" + sessionId_ + "&Uid=";
   AppendNumber(params_, userId_);
   params_ += "&St=" + serverTime_;
-  counter_ = counter_ + 1 >= 2147483647 ? 1 : counter_ + 1;
+  counter_ = NextMsgId(counter_);
 }
 
 void NetWriter::SetSessionID(const std::optional<std::string>& sessionId) {

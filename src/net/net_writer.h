@@ -29,6 +29,9 @@ class NetWriter {
   void WriteBuf(std::string_view key, const Bytes& data, int32_t size) {}
   void WriteActionId(int32_t actionId) { WriteInt32("actionId", actionId); }
 
+  // The id after `current`: ids run 1 ... 2147483646, then 1 again.
+  static int32_t NextMsgId(int32_t current) { return current + 1 >= 2147483647 ? 1 : current + 1; }
+
   static std::string GetMd5String(std::string_view text);
   static std::string GetMd5String(const Bytes& data);
   static std::string url_encode(std::string_view text);

@@ -343,7 +343,7 @@ struct SocketConnect::Impl {
   std::atomic<bool> disposed{false};
   mutable std::mutex messageLock;  // guards disconnectMessage
   std::string disconnectMessage;
-  std::mutex queueLock;  // guards queue
+  mutable std::mutex queueLock;  // guards queue
   std::deque<std::shared_ptr<SocketPackage>> queue;
   mutable std::mutex heartbeatLock;  // guards heartbeatBytes
   std::optional<Bytes> heartbeatBytes;
@@ -383,6 +383,11 @@ std::shared_ptr<SocketPackage> SocketConnect::DequeuePush() {
   auto package = std::move(impl_->queue.front());
   impl_->queue.pop_front();
   return package;
+}
+
+size_t SocketConnect::PendingCount() const {
+  std::lock_guard<std::mutex> guard(impl_->queueLock);
+  return impl_->queue.size();
 }
 
 void SocketConnect::Disconnect(const std::string& message) {

@@ -49,6 +49,8 @@ class SocketConnect {
   // Rebuilds the heartbeat from the writer's current session fields.
   void ReBuildHearbeat();
   std::shared_ptr<SocketPackage> DequeuePush();
+  // Packages waiting in the push queue.
+  size_t PendingCount() const;
   // Drops the connection (the heartbeat will reconnect) and raises NewDisconnection.
   void Disconnect(const std::string& message);
   // Stops for good: no socket, no heartbeat, no reconnect until the next Connect.
