@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <asio.hpp>
 #include <atomic>
 #include <deque>
@@ -28,8 +30,7 @@ struct SocketConnect::Impl {
         formater(std::move(f)),
         writer(std::move(w)),
         settings(s),
-        framer(s.maxFrameLength),
-        writeTimer(io) {
+        framer(s.maxFrameLength) {
     thread = std::thread([this] { io.run(); });
   }
 
@@ -37,7 +38,6 @@ struct SocketConnect::Impl {
     RunOnIo([this] {
       CloseSocket();
       StopHeartbeat();
-      writeTimer.cancel();
     });
     work.reset();
     io.stop();
@@ -81,6 +81,10 @@ struct SocketConnect::Impl {
     }
     sock->set_option(tcp::no_delay(true), ec);
     socket = std::move(sock);
+    {
+      std::lock_guard<std::mutex> guard(writeLock);
+      writeFd = socket->native_handle();
+    }
     ++generation;
     framer.Clear();
     connected.store(true);
@@ -175,11 +179,12 @@ struct SocketConnect::Impl {
   void CloseSocket() {
     if (!socket) return;
     asio::error_code ignored;
-    socket->shutdown(tcp::socket::shutdown_both, ignored);
+    socket->shutdown(tcp::socket::shutdown_both, ignored);  // ends a write in progress at once
+    std::lock_guard<std::mutex> guard(writeLock);
     socket->close(ignored);
     socket.reset();
+    writeFd = -1;
     connected.store(false);
-    FailWrites();
   }
 
   void DropSocket(const std::string& message) {
@@ -219,55 +224,31 @@ struct SocketConnect::Impl {
     else if (!sent) LogUtils::Log("send heartbeat paketage fail");
   }
 
-  struct PendingWrite {
-    std::shared_ptr<const Bytes> data;
-    std::shared_ptr<std::promise<bool>> done;  // absent for heartbeat writes
-  };
-
-  void EnqueueWrite(PendingWrite w) {
-    if (!socket) {
-      if (w.done) w.done->set_value(false);
-      return;
+  // Writes the whole frame on the socket's descriptor, waiting at most the
+  // send time-out. Callers hold writeLock, so frames from the main thread and
+  // the heartbeat never interleave; the I/O thread takes the same lock before
+  // closing, so the descriptor cannot change under a write.
+  enum class WriteResult { Done, Failed, TimedOut };
+  WriteResult WriteAll(int fd, const Bytes& data, std::string* error) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeOutMs);
+    size_t sent = 0;
+    while (sent < data.size()) {
+      ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += size_t(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        *error = std::strerror(errno);
+        return WriteResult::Failed;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return WriteResult::TimedOut;
+      pollfd pfd{fd, POLLOUT, 0};
+      ::poll(&pfd, 1, int(left.count()));
     }
-    writes.push_back(std::move(w));
-    if (!writing) StartNextWrite();
-  }
-
-  // One frame at a time, so frames from the main thread and the heartbeat never interleave.
-  void StartNextWrite() {
-    if (writes.empty() || !socket) {
-      writing = false;
-      return;
-    }
-    writing = true;
-    uint64_t seq = ++writeSeq;
-    asio::async_write(*socket, asio::buffer(*writes.front().data),
-                      [this, seq](const asio::error_code& ec, size_t) { OnWriteEnd(seq, ec); });
-    writeTimer.expires_after(std::chrono::milliseconds(settings.sendTimeOutMs));
-    writeTimer.async_wait([this, seq](const asio::error_code& ec) {
-      if (ec || seq != writeSeq || !writing) return;
-      LogUtils::Log("asyncSend error close socket");
-      CloseSocket();
-      StopHeartbeat();
-    });
-  }
-
-  void OnWriteEnd(uint64_t seq, const asio::error_code& ec) {
-    if (seq != writeSeq || !writing) return;  // dropped by a close
-    writeTimer.cancel();
-    if (ec) LogUtils::LogWarning("OnWriteEnd--->>>{0}", ec.message());
-    PendingWrite done = std::move(writes.front());
-    writes.pop_front();
-    if (done.done) done.done->set_value(true);
-    StartNextWrite();
-  }
-
-  void FailWrites() {
-    ++writeSeq;
-    writing = false;
-    for (auto& w : writes)
-      if (w.done) w.done->set_value(false);
-    writes.clear();
+    return WriteResult::Done;
   }
 
   // --- Any thread.
@@ -286,9 +267,14 @@ struct SocketConnect::Impl {
     heartbeatBytes = std::move(bytes);
   }
 
+  bool HasSocket() {
+    std::lock_guard<std::mutex> guard(writeLock);
+    return writeFd >= 0;
+  }
+
   // `connectError` is set when a needed connect failed.
   bool PostSendAnyThread(const Bytes& data, std::string* connectError) {
-    if (!RunOnIo([this] { return socket != nullptr; })) {
+    if (!HasSocket()) {
       std::string error;
       if (!Connect(&error)) {
         *connectError = error.empty() ? "connect failed" : error;
@@ -299,15 +285,23 @@ struct SocketConnect::Impl {
       LogUtils::LogWarning("client.connected----->>false");
       return true;
     }
-    auto bytes = std::make_shared<const Bytes>(data);
-    if (io.get_executor().running_in_this_thread()) {
-      EnqueueWrite({bytes, nullptr});  // the write timer bounds it
-      return true;
+    std::string error;
+    WriteResult result;
+    {
+      std::lock_guard<std::mutex> guard(writeLock);
+      if (writeFd < 0) return false;  // closed meanwhile
+      result = WriteAll(writeFd, data, &error);
     }
-    auto done = std::make_shared<std::promise<bool>>();
-    auto result = done->get_future();
-    asio::post(io, [this, bytes, done] { EnqueueWrite({bytes, done}); });
-    return result.get();
+    if (result == WriteResult::TimedOut) {
+      LogUtils::Log("asyncSend error close socket");
+      RunOnIo([this] {
+        CloseSocket();
+        StopHeartbeat();
+      });
+      return false;
+    }
+    if (result == WriteResult::Failed) LogUtils::LogWarning("OnWriteEnd--->>>{0}", error);
+    return true;
   }
 
   void SetMessage(const std::string& message) {
@@ -331,16 +325,14 @@ struct SocketConnect::Impl {
   FrameReader framer;
   std::unique_ptr<asio::steady_timer> heartbeat;
   uint64_t heartbeatGeneration = 0;
-  std::deque<PendingWrite> writes;
-  bool writing = false;
-  uint64_t writeSeq = 0;
-  asio::steady_timer writeTimer;
 
   // Shared with the main thread.
   std::atomic<bool> connected{false};
   std::atomic<bool> newConnection{false};
   std::atomic<bool> newDisconnection{false};
   std::atomic<bool> disposed{false};
+  std::mutex writeLock;  // held for each whole frame written, and while the socket closes
+  int writeFd = -1;      // guarded by writeLock: the open socket's descriptor
   mutable std::mutex messageLock;  // guards disconnectMessage
   std::string disconnectMessage;
   mutable std::mutex queueLock;  // guards queue
