@@ -15,9 +15,9 @@ class ResponseWriter {
  public:
   template <class T>
   ResponseWriter& Write(T value) {
-    uint8_t raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));  // little-endian targets only, like the client
-    body_.insert(body_.end(), raw, raw + sizeof(T));
+    size_t at = body_.size();
+    body_.resize(at + sizeof(T));
+    std::memcpy(body_.data() + at, &value, sizeof(T));  // little-endian targets only, like the client
     return *this;
   }
   ResponseWriter& WriteString(std::string_view text);  // int32 byte count, then the bytes

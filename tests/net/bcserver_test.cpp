@@ -161,3 +161,21 @@ TEST(BcServerExecutable, HelpAndCleanShutdown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answers of docs/protocol.md's worked example, byte for byte.
+TEST(ResponseWriter, DocumentedPackages) {
+  Bytes heartbeat = bcserver::ResponseWriter().Package(0, 1, "", 1, "2024-01-02 03:04:05");
+  Bytes expected = {0x2b, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x13, 0, 0, 0};
+  for (char c : std::string("2024-01-02 03:04:05")) expected.push_back(uint8_t(c));
+  EXPECT_EQ(heartbeat, expected);
+
+  bcserver::ResponseWriter w;
+  w.Write<int32_t>(77).WriteString("hi");
+  EXPECT_EQ(w.Package(0, 2, "", 2001, ""),
+            (Bytes{0x22, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xd1, 7, 0, 0, 0, 0, 0, 0, 0x4d, 0, 0, 0, 2, 0, 0,
+                   0, 'h', 'i'}));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bcserver/request_text.h"
+#include "net/head_formater.h"
 
 namespace {
 
@@ -102,6 +103,23 @@ TEST(NetWriter, RawFormIsLengthHeadBody) {
   EXPECT_EQ(w.GetDataBuffer(), (Bytes{3, 0, 0, 0, 1, 2, 3}));
   w.ResetData();  // back to the text form
   EXPECT_EQ(Text(w.PostData()).rfind("d=MsgId", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The worked example of docs/protocol.md, byte for byte.
+TEST(NetWriter, DocumentedHeartbeatFrame) {
+  NetWriter w;
+  w.IsSocket = true;
+  Bytes frame = DefaultHeadFormater().BuildHearbeatPackage(w);
+  std::string expected =
+      "?d=MsgId%3d1%26Sid%3d%26Uid%3d0%26St%3d%26actionId%3d1%26sign%3d1f73cee2dae9cde1754cda5505c355b5";
+  ASSERT_EQ(frame.size(), 100u);
+  EXPECT_EQ((Bytes{frame.begin(), frame.begin() + 4}), (Bytes{0x60, 0, 0, 0}));
+  EXPECT_EQ(std::string(frame.begin() + 4, frame.end()), expected);
+  EXPECT_EQ(w.MsgId(), 3);  // building the heartbeat consumed an id
 }
 
 }  // namespace
