@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer program of a fuzz build for a bounded time each.
+# Runs every fuzz_* program of a build folder for a bounded time each.
+#   scripts/run-fuzzers.sh <builddir> <seconds>
+# Findings (crash-*, leak-*, timeout-*) are written to <builddir>/fuzz-findings/.
 set -euo pipefail
-BUILD=${1:?usage: run-fuzzers.sh <build-dir> [seconds]}
-SECONDS_EACH=${2:-60}
+builddir=${1:?usage: run-fuzzers.sh <builddir> <seconds>}
+seconds=${2:-60}
+findings="$builddir/fuzz-findings"
+mkdir -p "$findings"
 status=0
-while IFS= read -r exe; do
-  name=$(basename "$exe")
-  corpus="$BUILD/corpus/$name"
+while IFS= read -r fuzzer; do
+  name=$(basename "$fuzzer")
+  corpus="$builddir/fuzz-corpus/$name"
   mkdir -p "$corpus"
-  echo "== $name for ${SECONDS_EACH}s"
-  if ! "$exe" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$corpus" 2>"$BUILD/$name.log"; then
-    echo "$name found a fault; see $BUILD/$name.log" >&2
+  echo "== $name for ${seconds}s"
+  if ! "$fuzzer" -max_total_time="$seconds" -artifact_prefix="$findings/$name-" -print_final_stats=1 "$corpus" \
+      > "$findings/$name.log" 2>&1; then
+    echo "!! $name found a failure; see $findings/$name.log"
     status=1
   fi
-done < <(find "$BUILD" -type f -name 'fuzz_*' -perm -u+x | sort)
+  grep -E "^stat::number_of_executed_units" "$findings/$name.log" || true
+done < <(find "$builddir" -name 'fuzz_*' -type f -executable | sort)
 exit $status

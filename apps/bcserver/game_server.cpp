@@ -1,0 +1,215 @@
+#include "bcserver/game_server.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "util/log_utils.h"
+
+namespace bcserver {
+namespace {
+
+using asio::ip::tcp;
+
+void LogRequest(const char* transport, const Reply& r) {
+  LogUtils::Log("bcserver: {0} action={1} msgId={2} status={3} reply={4} bytes", transport, r.actionId, r.msgId,
+                r.status, r.package.size());
+}
+
+bool LooksLikeHttp(const uint8_t* p) {
+  static const char* kMethods[] = {"PUT ", "POST", "GET ", "HEAD"};
+  for (const char* m : kMethods)
+    if (std::memcmp(p, m, 4) == 0) return true;
+  return false;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, ServerCore& core, size_t maxFrame)
+      : socket_(std::move(socket)), core_(core), framer_(maxFrame), maxFrame_(maxFrame) {}
+
+  void Start() { Read(); }
+
+ private:
+  enum class Mode { Unknown, Frames, Http };
+
+  void Read() {
+    auto self = shared_from_this();
+    socket_.async_read_some(asio::buffer(buffer_), [self](const asio::error_code& ec, size_t n) {
+      if (ec) {
+        self->Close();
+        return;
+      }
+      self->OnData(self->buffer_.data(), n);
+      if (self->socket_.is_open()) self->Read();
+    });
+  }
+
+  void OnData(const uint8_t* data, size_t n) {
+    if (mode_ == Mode::Unknown) {
+      sniff_.insert(sniff_.end(), data, data + n);
+      if (sniff_.size() < 4) return;
+      mode_ = LooksLikeHttp(sniff_.data()) ? Mode::Http : Mode::Frames;
+      Bytes first = std::move(sniff_);
+      Dispatch(first.data(), first.size());
+      return;
+    }
+    Dispatch(data, n);
+  }
+
+  void Dispatch(const uint8_t* data, size_t n) {
+    if (mode_ == Mode::Http) {
+      http_.append(reinterpret_cast<const char*>(data), n);
+      HandleHttp();
+      return;
+    }
+    std::string error;
+    bool ok = framer_.Feed(data, n, [this](const uint8_t* p, size_t size) { HandleFrame(p, size); }, &error);
+    if (!ok) {
+      LogUtils::LogError("bcserver: bad frame, closing: {0}", error);
+      Close();
+    }
+  }
+
+  void HandleFrame(const uint8_t* p, size_t size) {
+    Reply r = core_.Handle(std::string_view(reinterpret_cast<const char*>(p), size));
+    LogRequest("socket", r);
+    Bytes frame(4);
+    uint32_t len = static_cast<uint32_t>(r.package.size());
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<uint8_t>(len >> (8 * i));
+    frame.insert(frame.end(), r.package.begin(), r.package.end());
+    QueueWrite(std::move(frame));
+    if (r.close) closeAfterWrites_ = true;
+  }
+
+  // Handles every complete request in the buffer (keep-alive connections send several).
+  void HandleHttp() {
+    for (;;) {
+      size_t end = http_.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        if (http_.size() > 65536) SendHttpError(431, "Request Header Fields Too Large");
+        return;
+      }
+      std::string head = http_.substr(0, end);
+      size_t length = 0;
+      bool keepAlive = head.find("HTTP/1.0") == std::string::npos;
+      size_t lineStart = head.find("\r\n");
+      while (lineStart != std::string::npos) {
+        size_t next = head.find("\r\n", lineStart + 2);
+        std::string line = head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2);
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+          std::string name = line.substr(0, colon);
+          std::string value = line.substr(colon + 1);
+          value.erase(0, value.find_first_not_of(" \t"));
+          if (strcasecmp(name.c_str(), "Content-Length") == 0) length = std::strtoull(value.c_str(), nullptr, 10);
+          if (strcasecmp(name.c_str(), "Connection") == 0) keepAlive = strcasecmp(value.c_str(), "close") != 0;
+        }
+        lineStart = next;
+      }
+      if (length > maxFrame_) {
+        SendHttpError(413, "Payload Too Large");
+        return;
+      }
+      if (http_.size() - end - 4 < length) return;
+      std::string body = http_.substr(end + 4, length);
+      http_.erase(0, end + 4 + length);
+      bool isPut = head.rfind("PUT ", 0) == 0 || head.rfind("POST ", 0) == 0;
+      if (!isPut) {
+        SendHttpError(405, "Method Not Allowed");
+        return;
+      }
+      Reply r = core_.Handle(body);
+      LogRequest("http", r);
+      std::string header = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                           std::to_string(r.package.size()) + "\r\n";
+      if (core_.options().gzip) header += "Content-Encoding: gzip\r\n";
+      header += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+      Bytes out(header.begin(), header.end());
+      out.insert(out.end(), r.package.begin(), r.package.end());
+      QueueWrite(std::move(out));
+      if (!keepAlive) {
+        closeAfterWrites_ = true;
+        return;
+      }
+    }
+  }
+
+  void SendHttpError(int code, const std::string& reason) {
+    LogUtils::LogWarning("bcserver: http {0} {1}", code, reason);
+    std::string text = "HTTP/1.1 " + std::to_string(code) + " " + reason +
+                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    http_.clear();
+    QueueWrite(Bytes(text.begin(), text.end()));
+    closeAfterWrites_ = true;
+  }
+
+  void QueueWrite(Bytes bytes) {
+    writes_.push_back(std::move(bytes));
+    if (writes_.size() == 1) WriteNext();
+  }
+
+  void WriteNext() {
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(writes_.front()), [self](const asio::error_code& ec, size_t) {
+      if (ec) {
+        self->Close();
+        return;
+      }
+      self->writes_.pop_front();
+      if (!self->writes_.empty()) self->WriteNext();
+      else if (self->closeAfterWrites_) self->Close();
+    });
+  }
+
+  void Close() {
+    asio::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
+
+  tcp::socket socket_;
+  ServerCore& core_;
+  FrameReader framer_;
+  size_t maxFrame_;
+  std::array<uint8_t, 16384> buffer_{};
+  Mode mode_ = Mode::Unknown;
+  Bytes sniff_;
+  std::string http_;
+  std::deque<Bytes> writes_;
+  bool closeAfterWrites_ = false;
+};
+
+}  // namespace
+
+GameServer::GameServer(asio::io_context& io, ServerCore& core, const std::string& bindAddress, uint16_t port,
+                       size_t maxFrameLength)
+    : io_(io), core_(core), acceptor_(io), maxFrame_(maxFrameLength) {
+  tcp::endpoint endpoint(asio::ip::make_address(bindAddress), port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(tcp::acceptor::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen();
+  port_ = acceptor_.local_endpoint().port();
+  Accept();
+}
+
+void GameServer::Stop() {
+  asio::error_code ignored;
+  acceptor_.close(ignored);
+}
+
+void GameServer::Accept() {
+  acceptor_.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
+    if (ec) return;  // closed
+    asio::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<Session>(std::move(socket), core_, maxFrame_)->Start();
+    Accept();
+  });
+}
+
+}  // namespace bcserver

@@ -1,0 +1,225 @@
+#include "net/korv_net_client.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/web_request.h"
+#include "net/action_factory.h"
+#include "net/game_action.h"
+#include "net/head_formater.h"
+#include "net/net_package.h"
+#include "net/net_reader.h"
+#include "net/net_writer.h"
+#include "util/log_utils.h"
+
+int32_t KorvNetClient::OVER_TIME = 30;
+
+namespace {
+
+// The current client: the one object the class names (a handle, so it reads null once destroyed).
+engine::Handle<KorvNetClient> g_instance;
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+KorvNetClient* KorvNetClient::Create() {
+  engine::Node* node = engine::Node::Create("KorvNetClient");
+  node->DontDestroyOnLoad();
+  KorvNetClient* client = node->AddComponent<KorvNetClient>();
+  g_instance = client;
+  return client;
+}
+
+KorvNetClient* KorvNetClient::Instance() { return g_instance.Get(); }
+
+KorvNetClient::KorvNetClient()
+    : NetErrorCallback([](eNetError, int32_t actionId, std::string message) {
+        LogUtils::LogError("Net error:{0}-{1}", actionId, message);
+      }),
+      HeadFormater(std::make_shared<DefaultHeadFormater>()),
+      elapsedClock(&SteadySeconds),
+      writer_(std::make_shared<NetWriter>()) {
+  RequestNotify = RequestNotifyDelegate::Bind<&KorvNetClient::RequestDelegate>(this);
+  OnGetMsg = [](std::shared_ptr<SocketPackage>) {};
+}
+
+KorvNetClient::~KorvNetClient() = default;
+
+void KorvNetClient::SetUrl(const std::optional<std::string>& url) {
+  url_ = url;
+  isSocket_ = url && url->find("http") == std::string::npos;
+  writer_->IsSocket = isSocket_;
+}
+
+bool KorvNetClient::Open() {
+  if (socket_) return true;
+  std::string url = url_.value_or("");
+  size_t colon = url.find(':');
+  int32_t port = 0;
+  bool ok = colon != std::string::npos && url.find(':', colon + 1) == std::string::npos;
+  if (ok) {
+    auto r = std::from_chars(url.data() + colon + 1, url.data() + url.size(), port);
+    ok = r.ec == std::errc() && r.ptr == url.data() + url.size();
+  }
+  if (!ok) {
+    LogUtils::LogError("Url is error:{0}", url);
+    return false;
+  }
+  socket_ = std::make_unique<SocketConnect>(url.substr(0, colon), port, HeadFormater, writer_, socketSettings);
+  std::string error;
+  if (!socket_->Connect(&error)) {
+    LogUtils::LogError("Socket connect {0} error:{1}", url, error);
+    return false;
+  }
+  return true;
+}
+
+void KorvNetClient::Close() {
+  if (socket_) socket_->Close();
+}
+
+void KorvNetClient::ReBuildHearbeat() {
+  if (socket_) socket_->ReBuildHearbeat();
+}
+
+bool KorvNetClient::Send(int32_t actionId, ResultCallback callback, std::shared_ptr<ActionParam> param,
+                         bool showLoading) {
+  std::shared_ptr<GameAction> action = ActionFactory::Create(actionId);
+  if (!action) {
+    LogUtils::LogError("Not found {0} of GameAction object.", actionId);
+    return false;
+  }
+  if (callback) action->Callback.Add(callback);
+  if (isSocket_) {
+    // The request is taken before the socket opens: opening builds the
+    // heartbeat on the same writer, which would otherwise consume it.
+    action->Head.MsgId = writer_->MsgId() - 1;
+    Bytes bytes = action->Send(param, *writer_);
+    writer_->ResetData();
+    Open();
+    if (socket_) socket_->Send(bytes, actionId);
+  } else {
+    StartRoutine(HttpActionRoutine(action, param, showLoading, HeadFormater));
+    writer_->ResetData();
+  }
+  return true;
+}
+
+void KorvNetClient::SendCurAction(int32_t actionId) {
+  if (isSocket_) {
+    Bytes bytes = writer_->PostData();  // before Open, as in Send
+    writer_->ResetData();
+    Open();
+    if (socket_) socket_->Send(bytes, actionId);
+  } else {
+    StartRoutine(ScriptHttpRoutine(actionId));
+    writer_->ResetData();
+  }
+}
+
+engine::Routine KorvNetClient::HttpActionRoutine(std::shared_ptr<GameAction> action,
+                                                 std::shared_ptr<ActionParam> param, bool showLoading,
+                                                 std::shared_ptr<IHeadFormater> formater) {
+  Bytes bytes = action->Send(param, *writer_);
+  double start = elapsedClock();
+  auto package = std::make_shared<HttpPackage>();
+  package->WwwObject = engine::WebRequest::Put(url_.value_or(""), std::move(bytes));
+  package->ActionId = action->ActionId();
+  package->Action = action;
+  package->Reader = std::make_shared<NetReader>(std::move(formater));
+  if (RequestNotify && showLoading) RequestNotify(Status::eStartRequest);
+  package->WwwObject->Send();
+  co_await *package->WwwObject;
+  if (RequestNotify && showLoading) RequestNotify(Status::eEndRequest);
+  if (std::floor(elapsedClock() - start) > OVER_TIME) package->IsOverTime = true;
+  OnHttpRespond(package);
+}
+
+engine::Routine KorvNetClient::ScriptHttpRoutine(int32_t actionId) {
+  auto request = engine::WebRequest::Put(url_.value_or(""), writer_->PostData());
+  double start = elapsedClock();
+  request->Send();
+  co_await *request;
+  if (std::floor(elapsedClock() - start) > OVER_TIME && OnSendTimeOut) {
+    OnSendTimeOut();
+    co_return;
+  }
+  auto reader = std::make_shared<NetReader>(HeadFormater);
+  if (std::string error = request->error(); !error.empty()) {
+    if (NetErrorCallback) NetErrorCallback(eNetError::eConnectFailed, actionId, error);
+    co_return;
+  }
+  Bytes bytes = HttpPackage::DecodeBody(request->data(), request->GetResponseHeader("CONTENT-ENCODING"));
+  if (!reader->PushNetStream(bytes, NetworkType::Http, ResponseContentType::Stream)) co_return;
+  if (reader->Success()) {
+    if (OnGetMsg) OnGetMsg(SocketPackage::FromReader(reader));
+  } else if (NetErrorCallback) {
+    NetErrorCallback(eNetError::eConnectFailed, actionId, reader->Description());
+  }
+}
+
+void KorvNetClient::OnHttpRespond(std::shared_ptr<HttpPackage> package) {
+  if (std::optional<std::string> error = package->error()) {
+    if (NetErrorCallback) NetErrorCallback(eNetError::eConnectFailed, package->ActionId, *error);
+    return;
+  }
+  if (!package->Reader) return;
+  if (!package->Reader->PushNetStream(package->GetResponse(), NetworkType::Http, ResponseContentType::Stream)) return;
+  if (package->Reader->Success()) {
+    OnRespond(package->Action, package->Reader);
+  } else if (NetErrorCallback) {
+    NetErrorCallback(eNetError::eConnectFailed, package->ActionId, package->Reader->Description());
+  }
+}
+
+void KorvNetClient::OnRespond(const std::shared_ptr<GameAction>& action, const std::shared_ptr<NetReader>& reader) {
+  if (CommonCallback && !CommonCallback(reader)) {
+    LogUtils::Log("Decode package fail.");
+    return;
+  }
+  if (action && action->TryDecodePackage(*reader)) action->OnCallback(action->GetResponseData());
+  else LogUtils::Log("Decode package fail.");
+}
+
+void KorvNetClient::OnPushCallback(std::shared_ptr<SocketPackage> package) {
+  if (!package || package->ActionId == 1) return;
+  try {
+    std::shared_ptr<GameAction> action = ActionFactory::Create(package->ActionId);
+    if (!action) {
+      LogUtils::LogError("Not found {0} of GameAction object.", package->ActionId);
+      return;
+    }
+    OnRespond(action, package->Reader);
+  } catch (const std::exception& e) {
+    LogUtils::LogError("{0}", e.what());
+  }
+}
+
+void KorvNetClient::Update() {
+  if (!socket_) return;
+  if (OnGetMsg) {
+    while (std::shared_ptr<SocketPackage> package = socket_->DequeuePush()) OnGetMsg(package);
+  }
+  if (socket_->NewConnection() && OnConnected) {
+    OnConnected();
+    socket_->SetNewConnection(false);
+  }
+  if (socket_->NewDisconnection() && OnDisconnected) {
+    OnDisconnected(socket_->DiconnectMsg());
+    socket_->SetNewDisconnection(false);
+  }
+}
+
+void KorvNetClient::OnApplicationQuit() { Close(); }
+
+void KorvNetClient::OnDestroy() {
+  StopAllRoutines();
+  socket_.reset();
+}
