@@ -26,8 +26,10 @@ std::shared_ptr<Mesh> Mesh::CreateCube(float size) {
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Cube";
   const float h = size * 0.5f;
-  // Each face: its normal and two in-plane axes with a x b = -normal, so the
-  // triangles below wind clockwise seen from outside (the front side).
+  // Each face: its normal and two in-plane axes with a x b = -normal. In this
+  // left-handed space the corners 0-1-2-3 then run counter-clockwise seen
+  // from outside, so the triangles take them as 0-2-1, 0-3-2: clockwise,
+  // the front side.
   struct Face { Vec3 n, a, b; };
   const Face faces[6] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
                          {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
@@ -40,7 +42,7 @@ std::shared_ptr<Mesh> Mesh::CreateCube(float size) {
       mesh->uv.push_back({(c.x + 1) * 0.5f, (c.y + 1) * 0.5f});
       mesh->colors.push_back({255, 255, 255, 255});
     }
-    for (int32_t i : {0, 1, 2, 0, 2, 3}) mesh->triangles.push_back(base + i);
+    for (int32_t i : {0, 2, 1, 0, 3, 2}) mesh->triangles.push_back(base + i);
   }
   return mesh;
 }

@@ -21,7 +21,8 @@ AnimationCurve AnimationCurve::Constant(float t0, float t1, float value) {
 int AnimationCurve::AddKey(Keyframe key) {
   auto it = std::upper_bound(keys_.begin(), keys_.end(), key.time,
                              [](float t, const Keyframe& k) { return t < k.time; });
-  return static_cast<int>(keys_.insert(it, key) - keys_.begin());
+  auto placed = keys_.insert(it, key);  // may reallocate: take begin() afterwards
+  return static_cast<int>(placed - keys_.begin());
 }
 
 float AnimationCurve::Evaluate(float time) const {
