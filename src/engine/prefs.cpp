@@ -122,7 +122,8 @@ void Prefs::DeleteAll() {
 bool Prefs::Save() {
   if (!dirty_) return true;
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, v] : values_) std::visit([&](const auto& x) { doc[key] = x; }, v);
+  // clang 14 cannot capture a structured binding, so the pair is named.
+  for (const auto& entry : values_) std::visit([&](const auto& x) { doc[entry.first] = x; }, entry.second);
   if (!WriteFileAtomically(path_, doc.dump(1))) return false;
   dirty_ = false;
   return true;

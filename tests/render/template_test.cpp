@@ -202,6 +202,12 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNullWithALogLine) {
   EXPECT_EQ(NodeTemplate::Parse(std::string("[1, 2]"), "list"), nullptr);
   EXPECT_TRUE(log.Contains("template \"list\" has no \"root\" node object"));
   EXPECT_EQ(NodeTemplate::Parse(std::vector<uint8_t>{0xff, 0xfe, 0x00}, "binary"), nullptr);
+  std::string deep = R"({"root": {"name": "a", "children": )";
+  for (int i = 0; i < 100000; ++i) deep += R"([{"children": )";
+  EXPECT_EQ(NodeTemplate::Parse(deep, "deep"), nullptr);
+  EXPECT_TRUE(log.Contains("template \"deep\" nests deeper than 256 levels")) << log.All();
+  // Brackets inside texts do not count.
+  EXPECT_NE(NodeTemplate::Parse(R"({"root": {"name": ")" + std::string(1000, '[') + R"("}})", "texts"), nullptr);
 }
 
 struct CurveCase {

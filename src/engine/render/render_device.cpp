@@ -143,6 +143,8 @@ void RenderDevice::SetClipRect(int x, int y, int w, int h) {
   SDL_RenderSetClipRect(impl_->renderer, &r);
 }
 
+void RenderDevice::Flush() { SDL_RenderFlush(impl_->renderer); }
+
 void RenderDevice::ResetClipRect() { SDL_RenderSetClipRect(impl_->renderer, nullptr); }
 
 std::shared_ptr<Texture2D> RenderDevice::ReadPixels() const {

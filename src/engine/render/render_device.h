@@ -38,6 +38,9 @@ class RenderDevice {
   void SetClipRect(int x, int y, int w, int h);
   void ResetClipRect();
 
+  // Carries out every queued draw now (SDL batches them until needed).
+  void Flush();
+
   // The pixels drawn so far this frame, bottom row first.
   std::shared_ptr<Texture2D> ReadPixels() const;
 

@@ -1,5 +1,7 @@
 #include "engine/templates/node_template.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/camera.h"
@@ -65,7 +67,39 @@ std::shared_ptr<NodeTemplate> NodeTemplate::Parse(const std::vector<uint8_t>& by
   return Parse(std::string(bytes.begin(), bytes.end()), name);
 }
 
+namespace {
+
+constexpr int kMaxNesting = 256;
+
+// The deepest bracket nesting outside strings; JSON libraries recurse on
+// nesting when printing, so templates deeper than a sane tree are refused.
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
 std::shared_ptr<NodeTemplate> NodeTemplate::Parse(const std::string& text, const std::string& name) {
+  if (NestingDepth(text) > kMaxNesting) {
+    platform_log::Write(LogLevel::Error, "template \"" + name + "\" nests deeper than " + std::to_string(kMaxNesting) +
+                                             " levels; refused");
+    return nullptr;
+  }
   auto json = std::make_unique<Json>();
   json->root = nlohmann::json::parse(text, nullptr, false);
   if (json->root.is_discarded()) {
