@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
+#include "engine/render/frame_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -166,6 +167,73 @@ TEST_F(GoldenTest, CubeThroughPerspectiveCamera) {
   EXPECT_GT(c.r, 150) << "the cube covers its centre";
   EXPECT_EQ(frame->GetPixel(160, 175), (Rgba32{140, 170, 210, 255})) << "sky above the horizon";
   EXPECT_TRUE(rendertest::MatchesGolden(*frame, "cube_perspective"));
+}
+
+}  // namespace
+
+namespace {
+
+class FrameTest : public GoldenTest {};
+
+TEST_F(FrameTest, LayersDrawInFrameOrder) {
+  // Scene: a blue quad filling the view; command buffer: a red HUD quad over
+  // its middle; canvas: a green rectangle over the red quad's right half.
+  Node* wall = Node::Create("Wall");
+  wall->SetLocalScale({40, 40, 1});
+  auto* mr = wall->AddComponent<MeshRenderer>();
+  mr->mesh = Mesh::CreateQuad();
+  mr->material = std::make_shared<Material>("Unlit/Color");
+  mr->material->SetColor({0, 0, 1, 1});
+  auto hud = std::make_shared<Mesh>();
+  AddQuad(*hud, {0, 0, 0}, {-40, -20}, 80, 40, {0, 0}, {1, 1}, {255, 0, 0, 255});
+  buffer->DrawMesh(hud, Matrix4x4::Identity(), std::make_shared<Material>("Unlit/HUDSprite"));
+  FrameRenderer::Current()->canvasHooks().Add([](RenderDevice& device) {
+    const Rgba32 g{0, 255, 0, 255};
+    ScreenVertex v[4] = {{160, 70, g, 0, 0}, {200, 70, g, 0, 0}, {200, 110, g, 0, 0}, {160, 110, g, 0, 0}};
+    int idx[6] = {0, 1, 2, 2, 3, 0};
+    device.DrawGeometry(nullptr, v, 4, idx, 6);
+  });
+  auto frame = RenderFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->GetPixel(20, 20), (Rgba32{0, 0, 255, 255})) << "scene";
+  EXPECT_EQ(frame->GetPixel(140, 90), (Rgba32{255, 0, 0, 255})) << "command buffer over the scene";
+  EXPECT_EQ(frame->GetPixel(180, 90), (Rgba32{0, 255, 0, 255})) << "canvas over the command buffer";
+}
+
+TEST_F(FrameTest, HudQuadBehindTheCameraDrawsNothing) {
+  auto hud = std::make_shared<Mesh>();
+  AddQuad(*hud, {0, 0, -20}, {-40, -20}, 80, 40, {0, 0}, {1, 1}, {255, 0, 0, 255});
+  buffer->DrawMesh(hud, Matrix4x4::Identity(), std::make_shared<Material>("Unlit/HUDSprite"));
+  auto frame = RenderFrame();
+  for (const Rgba32& p : frame->GetPixels()) ASSERT_EQ(p, (Rgba32{30, 34, 44, 255}));
+}
+
+TEST_F(FrameTest, GroundReachingBehindTheCameraIsClippedNotDropped) {
+  camera->node()->SetPosition({0, 1, 0});
+  camera->node()->SetRotation(Quat::Euler(10, 0, 0));
+  Node* floor = Node::Create("Ground");
+  floor->SetRotation(Quat::Euler(90, 0, 0));
+  floor->SetLocalScale({200, 200, 1});
+  auto* fr = floor->AddComponent<MeshRenderer>();
+  fr->mesh = Mesh::CreateQuad();
+  fr->material = std::make_shared<Material>("Unlit/Color");
+  fr->material->SetColor({0, 1, 0, 1});
+  auto frame = RenderFrame();
+  EXPECT_EQ(frame->GetPixel(160, 2), (Rgba32{0, 255, 0, 255})) << "the ground under the camera";
+  EXPECT_EQ(frame->GetPixel(160, 178), (Rgba32{30, 34, 44, 255})) << "the sky";
+}
+
+TEST(MeshTest, PrimitivesAndBounds) {
+  auto cube = Mesh::CreateCube(2);
+  EXPECT_EQ(cube->vertexCount(), 24u);
+  EXPECT_EQ(cube->triangles.size(), 36u);
+  EXPECT_EQ(cube->bounds().min(), (Vec3{-1, -1, -1}));
+  EXPECT_EQ(cube->bounds().max(), (Vec3{1, 1, 1}));
+  auto quad = Mesh::CreateQuad(4, 2);
+  EXPECT_EQ(quad->bounds().extents, (Vec3{2, 1, 0}));
+  quad->Clear();
+  EXPECT_EQ(quad->vertexCount(), 0u);
+  EXPECT_EQ(quad->bounds().extents, (Vec3{}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/texture.h"
 #include "render_fixture.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 using namespace engine;
@@ -121,6 +122,20 @@ TEST(FontTest, Utf8DecodingReplacesMalformedBytes) {
   EXPECT_EQ(DecodeUtf8("a中\xF0\x9F\x98\x80"), (std::u32string{U'a', U'中', U'\U0001F600'}));
   EXPECT_EQ(DecodeUtf8("\xE4\xB8"), (std::u32string{U'\uFFFD', U'\uFFFD'}));
   EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::u32string{U'\uFFFD', U'b'}));
+}
+
+class HeadlessTest : public rendertest::RenderTest {};
+
+TEST_F(HeadlessTest, FramesDrawWithoutAVideoDriver) {
+  auto frame = RenderFrame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->width(), 320);
+  EXPECT_EQ(frame->GetPixel(5, 5), (Rgba32{24, 28, 36, 255})) << "a frame without cameras is cleared";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the software renderer needs no video subsystem";
+  std::vector<uint8_t> png = frame->EncodeToPNG();
+  auto back = Texture2D::FromPNG(png, "screenshot");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetPixels(), frame->GetPixels());
 }
 
 class OverlayTest : public rendertest::RenderTest {};

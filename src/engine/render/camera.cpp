@@ -8,16 +8,14 @@
 namespace engine {
 
 Camera* Camera::main() {
-  for (Camera* c : CollectActive<Camera>())
-    if (c->enabled() && !c->destroyPending() && c->node()->tag() == "MainCamera") return c;
-  return nullptr;
+  return FindActive<Camera>(
+      [](Camera* c) { return c->enabled() && !c->destroyPending() && c->node()->tag() == "MainCamera"; });
 }
 
-std::vector<Camera*> Camera::allCameras() {
-  std::vector<Camera*> cams = CollectActive<Camera>();
-  std::erase_if(cams, [](Camera* c) { return !c->enabled() || c->destroyPending(); });
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  return cams;
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
+  CollectActive(out);
+  std::erase_if(out, [](Camera* c) { return !c->enabled() || c->destroyPending(); });
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }
 
 int Camera::pixelWidth() const {

@@ -21,8 +21,9 @@ class Camera final : public Behaviour {
 
   // The first enabled camera on an active node tagged "MainCamera", or null.
   static Camera* main();
-  // Every enabled camera on an active node, in drawing order (by depth).
-  static std::vector<Camera*> allCameras();
+  // Every enabled camera on an active node, in drawing order (by depth),
+  // into `out` (cleared first).
+  static void GetAllCameras(std::vector<Camera*>& out);
 
   bool orthographic = false;
   float fieldOfView = 60;      // vertical, degrees

@@ -35,11 +35,12 @@ Overlay& FrameRenderer::overlay() {
 void FrameRenderer::Render(Player& player) {
   RenderDevice& dev = *device_;
   const float w = static_cast<float>(dev.width()), h = static_cast<float>(dev.height());
-  std::vector<Camera*> cameras = Camera::allCameras();
+  Camera::GetAllCameras(cameras_);
+  CollectActive(renderers_);
   Rgba32 background = kNoCameraBackground;
-  if (!cameras.empty() && cameras.front()->clearColor) background = cameras.front()->backgroundColor;
+  if (!cameras_.empty() && cameras_.front()->clearColor) background = cameras_.front()->backgroundColor;
   dev.Clear(background);
-  for (Camera* cam : cameras) {
+  for (Camera* cam : cameras_) {
     const Projection projection = cam->ProjectionFor(w, h);
     DrawScene(projection, cam->cullingMask);
     for (const auto& buffer : cam->GetCommandBuffers(CameraEvent::AfterImageEffects))
@@ -52,7 +53,7 @@ void FrameRenderer::Render(Player& player) {
 void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {
   triangles_.clear();
   frameTextures_.clear();
-  for (MeshRenderer* r : CollectActive<MeshRenderer>()) {
+  for (MeshRenderer* r : renderers_) {
     if (!r->enabled() || r->destroyPending() || !r->mesh || !r->material || !r->material->shader()) continue;
     if (!(cullingMask & (1 << (r->node()->layer() & 31)))) continue;
     const Material& material = *r->material;

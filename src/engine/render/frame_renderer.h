@@ -13,6 +13,8 @@ namespace engine {
 class Player;
 class Overlay;
 class Texture2D;
+class Camera;
+class MeshRenderer;
 
 class FrameRenderer {
  public:
@@ -44,7 +46,9 @@ class FrameRenderer {
   std::unique_ptr<RenderDevice> device_;
   HandlerChain<RenderDevice&> canvasHooks_;
   std::unique_ptr<Overlay> overlay_;
-  // Scratch reused across frames.
+  // Scratch reused across frames, so steady frames do not allocate.
+  std::vector<Camera*> cameras_;
+  std::vector<MeshRenderer*> renderers_;
   std::vector<ShadedVertex> shaded_;
   std::vector<ScreenVertex> screen_;
   std::vector<int> indices_;
