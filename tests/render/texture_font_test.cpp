@@ -6,6 +6,8 @@
 #include "engine/fonts/font.h"
 #include "engine/overlay/overlay.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/shader.h"
 #include "engine/render/texture.h"
 #include "render_fixture.h"
 
@@ -166,6 +168,41 @@ TEST_F(OverlayTest, WindowsDrawOverTheFrameAndSeeThePointer) {
   RenderFrame();
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(renderer->overlay().wantsPointer());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialTest, UnknownShaderIsLoggedAndDrawsNothing) {
+  rendertest::LogRecorder log;
+  engine::Material m("Custom/Missing");
+  EXPECT_EQ(m.shader(), nullptr);
+  EXPECT_TRUE(log.Contains("material: no shader named \"Custom/Missing\""));
+  engine::Material known("Unlit/HUDSprite");
+  ASSERT_NE(known.shader(), nullptr);
+  EXPECT_FALSE(known.IsKeywordEnabled("MAIN_ALPHA_ON"));
+  known.EnableKeyword("MAIN_ALPHA_ON");
+  EXPECT_TRUE(known.IsKeywordEnabled("MAIN_ALPHA_ON"));
+  EXPECT_FLOAT_EQ(known.GetFloat("_ReverseY", 1), 1) << "unset floats give the fallback";
+}
+
+TEST(MaterialTest, AlphaPageSuppliesAlphaWhenTheKeywordIsOn) {
+  engine::Material m("Unlit/HUDSprite");
+  auto main = engine::Texture2D::FromPixels(2, 1, {{200, 100, 50, 255}, {10, 20, 30, 255}});
+  auto alpha = engine::Texture2D::FromPixels(2, 1, {{128, 128, 128, 255}, {0, 0, 0, 255}});
+  m.SetMainTexture(main);
+  m.SetTexture("_MainAlpha", alpha);
+  EXPECT_EQ(m.shader()->texture(m), main) << "without the keyword the main page is drawn as it is";
+  m.EnableKeyword("MAIN_ALPHA_ON");
+  auto composed = m.shader()->texture(m);
+  ASSERT_TRUE(composed);
+  EXPECT_EQ(composed->GetPixel(0, 0), (engine::Rgba32{200, 100, 50, 128}));
+  EXPECT_EQ(composed->GetPixel(1, 0), (engine::Rgba32{10, 20, 30, 0}));
+  EXPECT_EQ(m.shader()->texture(m), composed) << "kept while the pages do not change";
+  alpha->SetPixel(1, 0, {255, 255, 255, 255});
+  alpha->Apply();
+  EXPECT_EQ(m.shader()->texture(m)->GetPixel(1, 0).a, 255) << "redone after the alpha page changed";
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path, int defaultSize) {
   return FromBytes(std::move(bytes), path, defaultSize);
 }
 
-Font::Face* Font::FaceFor(int size, FontStyle style) {
+Font::Face* Font::FaceFor(int size, FontStyle style) const {
   if (bytes_.empty()) return nullptr;
   auto key = std::make_pair(size, static_cast<int>(style));
   auto it = faces_.find(key);
@@ -131,8 +131,7 @@ int Font::lineHeight(int size) {
 }
 
 bool Font::HasCharacter(char32_t ch) const {
-  auto* self = const_cast<Font*>(this);
-  Face* f = self->FaceFor(defaultSize_, FontStyle::Normal);
+  Face* f = FaceFor(defaultSize_, FontStyle::Normal);
   return f && TTF_GlyphIsProvided32(f->font, static_cast<Uint32>(ch));
 }
 

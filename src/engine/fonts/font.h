@@ -77,7 +77,7 @@ class Font {
   struct Face;
 
   Font(std::vector<uint8_t> bytes, std::string name, int defaultSize);
-  Face* FaceFor(int size, FontStyle style);
+  Face* FaceFor(int size, FontStyle style) const;  // opened on first use
   bool AddGlyph(char32_t ch, int size, FontStyle style);
   // Shelves of glyphs from the bottom-left corner up.
   struct Packer {
@@ -92,7 +92,7 @@ class Font {
   std::string name_;
   std::vector<uint8_t> bytes_;
   int defaultSize_;
-  std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
+  mutable std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
   std::map<Key, Glyph> glyphs_;
   std::shared_ptr<Texture2D> texture_;
   std::shared_ptr<Material> material_;
