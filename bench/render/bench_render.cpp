@@ -134,8 +134,10 @@ BENCHMARK(BM_RawRenderGeometry)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FontAtlasRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawTtfGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Plain console output (no colour codes), so the BENCH lines start their lines.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
