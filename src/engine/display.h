@@ -7,6 +7,7 @@
 namespace engine {
 
 class Player;
+class FrameRenderer;
 
 class Display {
  public:
@@ -17,9 +18,14 @@ class Display {
   virtual void Present(Player& player) = 0;
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // What the frame is drawn with.
+  virtual FrameRenderer* renderer() = 0;
 };
 
 // An SDL2 window; null (with a log line) when no window can be opened.
 std::unique_ptr<Display> OpenWindow(const std::string& title, int width, int height);
+// A display in memory (SDL's software renderer): frames are drawn and can be
+// read back, no video driver is needed. Null (with a log line) on failure.
+std::unique_ptr<Display> OpenHeadless(int width, int height);
 
 }  // namespace engine

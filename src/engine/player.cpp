@@ -38,6 +38,8 @@ Player::Player(PlayerOptions options)
     std::signal(SIGTERM, OnQuitSignal);
   }
   if (!options_.headless) display_ = OpenWindow(options_.title, options_.width, options_.height);
+  // Headless runs, and windowless machines, still draw frames (screenshots, tests).
+  if (!display_) display_ = OpenHeadless(options_.width, options_.height);
 }
 
 Player::~Player() {
@@ -107,7 +109,7 @@ int Player::Run() {
     // Headless frames use the fixed simulated step so runs are repeatable; a
     // window uses the real frame time, bounded after stalls.
     float dt = 1.0f / fps;
-    if (display_) dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+    if (!options_.headless) dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
     Frame(dt);
     if (!options_.unthrottled) {

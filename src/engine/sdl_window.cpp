@@ -4,14 +4,17 @@
 #include "engine/display.h"
 #include "engine/log.h"
 #include "engine/player.h"
+#include "engine/render/frame_renderer.h"
 
 namespace engine {
 namespace {
 
 class SdlWindow final : public Display {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+      : window_(window), renderer_(renderer), frame_(std::make_unique<FrameRenderer>(RenderDevice::ForRenderer(renderer))) {}
   ~SdlWindow() override {
+    frame_.reset();  // its textures belong to the renderer
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -46,11 +49,11 @@ class SdlWindow final : public Display {
     }
   }
 
-  void Present(Player&) override {
-    SDL_SetRenderDrawColor(renderer_, 24, 28, 36, 255);
-    SDL_RenderClear(renderer_);
+  void Present(Player& player) override {
+    frame_->Render(player);
     SDL_RenderPresent(renderer_);
   }
+  FrameRenderer* renderer() override { return frame_.get(); }
 
   int width() const override {
     int w = 0, h = 0;
@@ -66,6 +69,7 @@ class SdlWindow final : public Display {
  private:
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  std::unique_ptr<FrameRenderer> frame_;
 };
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "engine/render/camera.h"
+
+#include <algorithm>
+
+#include "engine/render/command_buffer.h"
+#include "engine/render/scene_query.h"
+
+namespace engine {
+
+Camera* Camera::main() {
+  return FindActive<Camera>(
+      [](Camera* c) { return c->enabled() && !c->destroyPending() && c->node()->tag() == "MainCamera"; });
+}
+
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
+  CollectActive(out);
+  std::erase_if(out, [](Camera* c) { return !c->enabled() || c->destroyPending(); });
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+}
+
+int Camera::pixelWidth() const {
+  Player* p = Player::Current();
+  return p ? std::max(1, p->screenWidth()) : 1280;
+}
+
+int Camera::pixelHeight() const {
+  Player* p = Player::Current();
+  return p ? std::max(1, p->screenHeight()) : 720;
+}
+
+Projection Camera::ProjectionFor(float width, float height) const {
+  Projection p;
+  p.mode = orthographic ? Projection::Mode::Orthographic : Projection::Mode::Perspective;
+  p.fieldOfView = fieldOfView;
+  p.orthographicSize = orthographicSize;
+  p.nearClip = nearClipPlane;
+  p.farClip = farClipPlane;
+  p.width = width;
+  p.height = height;
+  // The inverse of the node's position and rotation (scale does not change the view).
+  const Quat inv = node()->rotation().Inverse();
+  const Vec3 t = inv.Rotate(node()->position()) * -1.0f;
+  p.worldToView = Matrix4x4::TRS(t, inv, {1, 1, 1});
+  return p;
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  Projection p = projection();
+  return p.ViewToScreen(p.WorldToView(world));
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+  Projection p = projection();
+  Vec3 s = p.ViewToScreen(p.WorldToView(world));
+  return {s.x / p.width, s.y / p.height, s.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  Projection p = projection();
+  return node()->rotation().Rotate(p.ScreenToView(screen)) + node()->position();
+}
+
+void Camera::AddCommandBuffer(CameraEvent, std::shared_ptr<CommandBuffer> buffer) {
+  if (buffer) afterImageEffects_.push_back(std::move(buffer));
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent, const std::shared_ptr<CommandBuffer>& buffer) {
+  for (size_t i = afterImageEffects_.size(); i-- > 0;)
+    if (afterImageEffects_[i] == buffer) {
+      afterImageEffects_.erase(afterImageEffects_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent) { afterImageEffects_.clear(); }
+
+}  // namespace engine

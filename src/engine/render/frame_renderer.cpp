@@ -1,0 +1,88 @@
+#include "engine/render/frame_renderer.h"
+
+#include <algorithm>
+
+#include "engine/overlay/overlay.h"
+#include "engine/player.h"
+#include "engine/render/camera.h"
+#include "engine/render/command_buffer.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/scene_query.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+namespace {
+constexpr Rgba32 kNoCameraBackground{24, 28, 36, 255};
+}
+
+FrameRenderer::FrameRenderer(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {}
+FrameRenderer::~FrameRenderer() = default;
+
+FrameRenderer* FrameRenderer::Current() {
+  Player* p = Player::Current();
+  Display* d = p ? p->display() : nullptr;
+  return d ? d->renderer() : nullptr;
+}
+
+Overlay& FrameRenderer::overlay() {
+  if (!overlay_) overlay_ = std::make_unique<Overlay>();
+  return *overlay_;
+}
+
+void FrameRenderer::Render(Player& player) {
+  RenderDevice& dev = *device_;
+  const float w = static_cast<float>(dev.width()), h = static_cast<float>(dev.height());
+  Camera::GetAllCameras(cameras_);
+  CollectActive(renderers_);
+  Rgba32 background = kNoCameraBackground;
+  if (!cameras_.empty() && cameras_.front()->clearColor) background = cameras_.front()->backgroundColor;
+  dev.Clear(background);
+  for (Camera* cam : cameras_) {
+    const Projection projection = cam->ProjectionFor(w, h);
+    DrawScene(projection, cam->cullingMask);
+    for (const auto& buffer : cam->GetCommandBuffers(CameraEvent::AfterImageEffects))
+      for (const CommandBuffer::DrawCall& d : buffer->draws()) dev.DrawMesh(*d.mesh, d.matrix, *d.material, projection);
+  }
+  canvasHooks_.Invoke(dev);
+  if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
+}
+
+void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {
+  triangles_.clear();
+  frameTextures_.clear();
+  for (MeshRenderer* r : renderers_) {
+    if (!r->enabled() || r->destroyPending() || !r->mesh || !r->material || !r->material->shader()) continue;
+    if (!(cullingMask & (1 << (r->node()->layer() & 31)))) continue;
+    const Material& material = *r->material;
+    const Matrix4x4 model = Matrix4x4::TRS(r->node()->position(), r->node()->rotation(), r->node()->lossyScale());
+    material.shader()->program(ShaderInput{*r->mesh, model, material, projection}, shaded_);
+    ProjectTriangles(shaded_, r->mesh->triangles.data(), r->mesh->triangles.size(), projection, true, screen_,
+                     indices_, &depths_);
+    std::shared_ptr<Texture2D> texture = material.shader()->texture(material);
+    if (texture) frameTextures_.push_back(texture);  // kept alive until drawn
+    for (size_t t = 0; t < depths_.size(); ++t)
+      triangles_.push_back({depths_[t], material.renderQueue, texture.get(),
+                            {screen_[indices_[3 * t]], screen_[indices_[3 * t + 1]], screen_[indices_[3 * t + 2]]}});
+  }
+  if (triangles_.empty()) return;
+  // Painter's algorithm: by render queue, then far to near.
+  std::stable_sort(triangles_.begin(), triangles_.end(), [](const SceneTriangle& a, const SceneTriangle& b) {
+    return a.queue != b.queue ? a.queue < b.queue : a.depth > b.depth;
+  });
+  // One geometry call per run of triangles that share a texture.
+  for (size_t start = 0; start < triangles_.size();) {
+    size_t end = start;
+    screen_.clear();
+    while (end < triangles_.size() && triangles_[end].texture == triangles_[start].texture) {
+      screen_.insert(screen_.end(), triangles_[end].v, triangles_[end].v + 3);
+      ++end;
+    }
+    device_->DrawGeometry(triangles_[start].texture, screen_.data(), static_cast<int>(screen_.size()), nullptr, 0);
+    start = end;
+  }
+}
+
+}  // namespace engine
