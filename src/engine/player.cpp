@@ -38,6 +38,7 @@ Player::Player(PlayerOptions options)
     std::signal(SIGTERM, OnQuitSignal);
   }
   if (!options_.headless) display_ = OpenWindow(options_.title, options_.width, options_.height);
+  hasWindow_ = display_ != nullptr;
   // Headless runs, and windowless machines, still draw frames (screenshots, tests).
   if (!display_) display_ = OpenHeadless(options_.width, options_.height);
 }

@@ -48,6 +48,8 @@ class Player {
   Prefs& prefs() { return prefs_; }
   LateFrameRegistry& lateFrame() { return lateFrame_; }
   Display* display() { return display_.get(); }
+  // True when frames are shown in a desktop window (not only drawn in memory).
+  bool hasWindow() const { return hasWindow_; }
   const PlayerOptions& options() const { return options_; }
   int screenWidth() const { return display_ ? display_->width() : options_.width; }
   int screenHeight() const { return display_ ? display_->height() : options_.height; }
@@ -80,6 +82,7 @@ class Player {
   unsigned long long serial_;
   double fixedAccumulator_ = 0;
   bool quitDone_ = false;
+  bool hasWindow_ = false;
   World world_;  // last member: its objects go first when the player ends
 };
 

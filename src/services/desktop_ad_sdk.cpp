@@ -26,7 +26,7 @@ engine::Routine PlayAdvert(std::shared_ptr<IRewardAdInteractionListener> listene
   }
   listener->OnAdShow();
   engine::Player* player = engine::Player::Current();
-  if (player && player->display()) {
+  if (player && player->hasWindow()) {
     float seconds = SettingSeconds("AdStandIn.ShowSeconds", 5);
     LogUtils::Log("advert stand-in: playing the placeholder advert of {0} for {1} s", slot, seconds);
     co_await engine::WaitSeconds{seconds, true};
