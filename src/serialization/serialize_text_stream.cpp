@@ -89,9 +89,16 @@ void CSerialzieTextStream::PushByte(uint8_t b) {
   m_nSize = std::max(m_nSize, m_nPos);
 }
 
+// Besides the separators, escaping covers every byte the scanner would
+// otherwise drop or misread (backslashes, tabs, line breaks, a comment's
+// "//", and spaces at either end), so any text reads back as written.
 void CSerialzieTextStream::push_string(std::string_view text, bool escape) {
-  for (char c : text) {
-    if (escape && (c == ',' || c == ';')) PushByte('\\');
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    bool special = c == ',' || c == ';' || c == '\\' || c == '\t' || c == '\r' || c == '\n' ||
+                   (c == '/' && i + 1 < n && text[i + 1] == '/') || (c == ' ' && (i == 0 || i + 1 == n));
+    if (escape && special) PushByte('\\');
     PushByte(static_cast<uint8_t>(c));
   }
 }
