@@ -76,6 +76,12 @@ int32_t CSerialize::ClampSize(size_t n) {
   return static_cast<int32_t>(std::min<size_t>(n, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t CSerialize::CountIO(int32_t size) {
+  if (IsLoading()) return serialization_detail::CapCount(ReadCount());
+  Write(size);
+  return size;
+}
+
 // --- texts -----------------------------------------------------------------
 
 void CSerialize::Write(std::string_view text) {

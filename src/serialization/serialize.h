@@ -124,8 +124,8 @@ class CSerialize {
   void Write(const Array<engine::Rgba32>& v);
   void Read(Array<engine::Rgba32>& v);
 
-  template <class T>
-    requires requires(CSerialize& ar, T& v) {
+  template <class T, class Ar = CSerialize>
+    requires requires(Ar& ar, T& v) {
       ar.Read(v);
       ar.Write(std::as_const(v));
     }
@@ -194,18 +194,18 @@ class CSerialize {
   template <class T, class Node>
     requires std::invocable<Node&, CSerialize&, std::optional<T>&>
   void SerializeArray(std::vector<T>& list, Node node) {
-    serialization_detail::SerializeList(*this, CountIO(), list, node);
+    serialization_detail::SerializeList(*this, [this](int32_t n) { return CountIO(n); }, list, node);
   }
   template <class T, class Node>
     requires std::invocable<Node&, CSerialize&, std::optional<T>&>
   void SerializeArray(std::optional<std::vector<std::optional<T>>>& array, Node node) {
-    serialization_detail::SerializeSlots(*this, CountIO(), array, node);
+    serialization_detail::SerializeSlots(*this, [this](int32_t n) { return CountIO(n); }, array, node);
   }
   // Elements may be records or optional records; an absent element is
   // written as a default record in its place.
   template <class E>
   void SerializeObjectArray(Array<E>& array) {
-    int32_t n = CountIO()(array ? static_cast<int32_t>(array->size()) : 0);
+    int32_t n = CountIO(array ? static_cast<int32_t>(array->size()) : 0);
     if (IsLoading()) {
       if (n == 0) {
         array.reset();
@@ -220,7 +220,7 @@ class CSerialize {
   }
   template <std::derived_from<ISerializable> T>
   void SerializeStructArray(std::vector<T>& list) {
-    int32_t n = CountIO()(static_cast<int32_t>(list.size()));
+    int32_t n = CountIO(static_cast<int32_t>(list.size()));
     if (IsLoading()) {
       list.clear();
       list.resize(static_cast<size_t>(n));
@@ -229,7 +229,7 @@ class CSerialize {
   }
   template <class Map, class Iter>
   void SerializeDictionary(Map& map, Iter iter) {
-    serialization_detail::SerializeMap(*this, CountIO(), map, iter);
+    serialization_detail::SerializeMap(*this, [this](int32_t n) { return CountIO(n); }, map, iter);
   }
   void SerializeBaseArray(std::vector<std::string>& list) { SerializeBase(list); }
   void SerializeBaseArray(std::vector<int32_t>& list) { SerializeBase(list); }
@@ -248,15 +248,8 @@ class CSerialize {
     m_arFile.ReadLE(n);
     return n;
   }
-  auto CountIO() {
-    return [this](int32_t size) {
-      if (!IsLoading()) {
-        Write(size);
-        return size;
-      }
-      return serialization_detail::CapCount(ReadCount());
-    };
-  }
+  // Writes a collection's size and returns it, or returns the stored count, capped.
+  int32_t CountIO(int32_t size);
   template <class E>
   void SerializeElement(E& e) {
     if constexpr (serialization_detail::IsOptional<E>::value) {
@@ -273,7 +266,7 @@ class CSerialize {
   }
   template <class T>
   void SerializeBase(std::vector<T>& list) {
-    int32_t n = CountIO()(static_cast<int32_t>(list.size()));
+    int32_t n = CountIO(static_cast<int32_t>(list.size()));
     if (IsLoading()) {
       list.clear();
       for (int32_t i = 0; i < n; ++i) {

@@ -33,9 +33,19 @@ void SerializeText::Close() {
   m_szFileName.clear();
 }
 
+int32_t SerializeText::CountIO(std::string_view name, int32_t size) {
+  if (!IsLoading()) {
+    m_arFile.WriteValue(name, size);
+    return size;
+  }
+  int32_t n = 0;
+  m_arFile.ReadValue(name, n);
+  return serialization_detail::CapCount(n);
+}
+
 void SerializeText::SerializeArray(std::string_view name, std::vector<std::string>& list,
                                    std::string_view elementKey) {
-  int32_t n = CountIO(name)(static_cast<int32_t>(list.size()));
+  int32_t n = CountIO(name, static_cast<int32_t>(list.size()));
   if (!IsLoading()) {
     for (const std::string& text : list) m_arFile.WriteValue(elementKey, text);
     return;

@@ -82,30 +82,21 @@ class SerializeText {
   template <class T, class Node>
     requires std::invocable<Node&, SerializeText&, std::optional<T>&>
   void SerializeArray(std::string_view name, std::vector<T>& list, Node node) {
-    serialization_detail::SerializeList(*this, CountIO(name), list, node);
+    serialization_detail::SerializeList(*this, [this, name](int32_t n) { return CountIO(name, n); }, list, node);
   }
   template <class T, class Node>
     requires std::invocable<Node&, SerializeText&, std::optional<T>&>
   void SerializeArray(std::string_view name, std::optional<std::vector<std::optional<T>>>& array, Node node) {
-    serialization_detail::SerializeSlots(*this, CountIO(name), array, node);
+    serialization_detail::SerializeSlots(*this, [this, name](int32_t n) { return CountIO(name, n); }, array, node);
   }
   template <class Map, class Iter>
   void SerializeDictionary(std::string_view name, Map& map, Iter iter) {
-    serialization_detail::SerializeMap(*this, CountIO(name), map, iter);
+    serialization_detail::SerializeMap(*this, [this, name](int32_t n) { return CountIO(name, n); }, map, iter);
   }
 
  private:
-  auto CountIO(std::string_view name) {
-    return [this, name](int32_t size) {
-      if (!IsLoading()) {
-        m_arFile.WriteValue(name, size);
-        return size;
-      }
-      int32_t n = 0;
-      m_arFile.ReadValue(name, n);
-      return serialization_detail::CapCount(n);
-    };
-  }
+  // Writes a `name:count` line and returns the count, or returns the stored count, capped.
+  int32_t CountIO(std::string_view name, int32_t size);
 
   CSerialzieTextStream m_arFile;
   SerializeType m_arType;
