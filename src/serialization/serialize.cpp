@@ -1,6 +1,7 @@
 #include "serialization/serialize.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "serialization/archive_file.h"
@@ -152,11 +153,18 @@ void CSerialize::Read(engine::Rgba32& v) {
 
 // --- typed arrays ----------------------------------------------------------
 
+// On a little-endian host the stored bytes are the elements' own bytes, so
+// the payload is copied in one piece.
 template <class T>
 void CSerialize::WriteScalars(const Array<T>& v) {
-  int32_t n = v ? ClampSize(v->size()) : 0;
+  constexpr size_t kMaxElements = std::numeric_limits<int32_t>::max() / sizeof(T);
+  int32_t n = v ? ClampSize(std::min(v->size(), kMaxElements)) : 0;
   Write(n);
-  for (int32_t i = 0; i < n; ++i) Write((*v)[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0) m_arFile.WriteBytes(v->data(), n * static_cast<int32_t>(sizeof(T)));
+  } else {
+    for (int32_t i = 0; i < n; ++i) Write((*v)[i]);
+  }
 }
 
 template <class T>
@@ -167,7 +175,11 @@ void CSerialize::ReadScalars(Array<T>& v) {
     return;
   }
   v.emplace(static_cast<size_t>(n));
-  for (T& e : *v) Read(e);
+  if constexpr (std::endian::native == std::endian::little) {
+    m_arFile.ReadBytes(v->data(), n * static_cast<int32_t>(sizeof(T)));
+  } else {
+    for (T& e : *v) Read(e);
+  }
 }
 
 void CSerialize::Write(const Array<uint8_t>& v) {
