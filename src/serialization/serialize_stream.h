@@ -54,8 +54,6 @@ class CSerialzieStream {
   std::span<const uint8_t> GetBuffer() const { return {m_pData, static_cast<size_t>(m_nSizeMax)}; }
   int32_t GetBufferSize() const { return m_nPos; }
   int32_t Capacity() const { return m_nSizeMax; }
-  SerializeType Mode() const { return m_arType; }
-  bool IsLittleEndianHost() const { return m_bLittleByte; }
 
   void swap_int(int32_t width, int32_t position);
   void AutoSwapInt(int32_t width, int32_t position) {

@@ -73,11 +73,9 @@ class CSerialzieTextStream {
   void Flush() { m_nPos = m_nSize = 0; }
   bool CanRead() const { return m_arType == SerializeType::read; }
   bool CanSeek() const { return true; }
-  bool EndOfLine() const { return m_bEndLine; }
 
   const std::vector<uint8_t>& GetBuffer() const { return m_pData; }
   int32_t Size() const { return m_nSize; }
-  int32_t Position() const { return m_nPos; }
 
  private:
   void PushByte(uint8_t b);
