@@ -86,25 +86,26 @@ Bytes NetReader::Decompression(const Bytes& data) {
 }
 
 const uint8_t* NetReader::Take(int64_t width, Field field) {
+  if (width >= 0 && int64_t(buffer_.size()) - pos_ >= width &&
+      (records_.empty() || int64_t(records_.back().RecordReadSize) + width <= records_.back().RecordSize)) {
+    static const uint8_t kNothing = 0;  // a zero-width read of an empty body still succeeds
+    const uint8_t* at = buffer_.empty() ? &kNothing : buffer_.data() + pos_;
+    pos_ += static_cast<int32_t>(width);
+    if (!records_.empty()) records_.back().RecordReadSize += static_cast<int32_t>(width);
+    return at;
+  }
+  TakeFailed(width, field);
+  return nullptr;
+}
+
+void NetReader::TakeFailed(int64_t width, Field field) {
   const FieldMessages& m = kMessages[static_cast<size_t>(field)];
-  if (width < 0 || int64_t(buffer_.size()) - pos_ < width) {
-    if (field == Field::Int) LogUtils::Log("{0}{1}", m.bounds, ActionId());
-    else LogUtils::Log("{0}", m.bounds);
-    return nullptr;
-  }
-  static const uint8_t kNothing = 0;  // a zero-width read of an empty body still succeeds
-  const uint8_t* at = buffer_.empty() ? &kNothing : buffer_.data() + pos_;
-  pos_ += static_cast<int32_t>(width);
-  if (!records_.empty()) {
-    RECORDINFO& top = records_.back();
-    if (int64_t(top.RecordReadSize) + width > top.RecordSize) {
-      if (field == Field::Int) LogUtils::Log("{0}{1}", m.record, ActionId());
-      else LogUtils::Log("{0}", m.record);
-      return nullptr;
-    }
-    top.RecordReadSize += static_cast<int32_t>(width);
-  }
-  return at;
+  bool inBody = width >= 0 && int64_t(buffer_.size()) - pos_ >= width;
+  // Past the body nothing moves; past the open record the bytes are consumed but not counted.
+  if (inBody) pos_ += static_cast<int32_t>(width);
+  const char* text = inBody ? m.record : m.bounds;
+  if (field == Field::Int) LogUtils::Log("{0}{1}", text, ActionId());
+  else LogUtils::Log("{0}", text);
 }
 
 template <class T>

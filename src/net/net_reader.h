@@ -75,6 +75,7 @@ class NetReader {
   // Moves over `width` bytes. Null when the body is too short (nothing moves)
   // or the open record is overrun (the bytes are consumed, not counted).
   const uint8_t* Take(int64_t width, Field field);
+  void TakeFailed(int64_t width, Field field);  // logs, and consumes a record overrun
   template <class T>
   T ReadScalar(Field field);
 

@@ -74,3 +74,6 @@ class SocketConnect {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+static_assert(SocketSettings{}.heartbeatIntervalMs == SocketConnect::HearInterval);
+static_assert(SocketSettings{}.sendTimeOutMs == SocketConnect::_SendTimeOut);
