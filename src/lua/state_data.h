@@ -1,0 +1,56 @@
+#pragma once
+// Per-state bookkeeping of the binding, reachable from any lua_State* of the
+// state (threads included) through the Lua registry.
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "lua/class_info.h"
+#include "lua/registry.h"
+
+namespace lua {
+
+class FileLoader;
+
+// Shared with delegates and loopers: L is null once the state is closed, so
+// late calls become no-ops instead of touching a freed state.
+struct Life {
+  lua_State* L = nullptr;
+};
+
+struct StateData {
+  std::shared_ptr<Life> life = std::make_shared<Life>();
+  std::unordered_map<const void*, std::unique_ptr<ClassInfo>> byTag;
+  std::unordered_map<std::type_index, ClassInfo*> byType;
+  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> libraries;  // static tables by path
+  Registry registry;
+  FileLoader* loader = nullptr;
+  engine::Handle<engine::Behaviour> routineOwner;
+  int tracebackRef = LUA_NOREF;  // message handler for protected calls
+  int eqRef = LUA_NOREF;         // the one __eq closure (5.1 needs the same metamethod)
+  int cacheRef = LUA_NOREF;      // weak-valued: object identity → box
+  int functionsRef = LUA_NOREF;  // weak-valued: function address → function
+  int fnBoxMetaRef = LUA_NOREF;  // metatable of stored callables
+};
+
+StateData* Data(lua_State* L);
+// Makes `data` reachable from L and creates its shared tables.
+void AttachData(lua_State* L, StateData* data);
+const ClassInfo* FindClass(lua_State* L, const void* tag);
+const ClassInfo* FindClassByType(lua_State* L, std::type_index type);
+
+// Pushes the box for an engine object (reusing a live box of the same object).
+void PushHandle(lua_State* L, const ClassInfo* cls, engine::ObjectRef ref);
+// Pushes a box for a shell object; `ptr` is the object as cls's type.
+void PushShared(lua_State* L, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr);
+// Pushes the message handler used by every protected call (adds a traceback).
+void PushTraceback(lua_State* L);
+// Pushes luaL_where(1) + text and returns the index marker for lua_error.
+void PushErrorText(lua_State* L, const std::string& text);
+
+}  // namespace lua
