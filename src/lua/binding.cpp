@@ -47,13 +47,23 @@ int BoxEq(lua_State* L) {
   return 1;
 }
 
+// The nearest class in the chain with a formatter; *p is cast along.
+const ClassInfo* FormatterOf(const ClassInfo* c, void** p) {
+  for (; c; c = c->base) {
+    if (c->toString) return c;
+    if (!c->base) break;
+    *p = c->toBase(*p);
+  }
+  return nullptr;
+}
+
 int BoxToString(lua_State* L) {
   Box* b = ToBox(L, 1);
   void* p = b ? b->Resolve() : nullptr;
   if (!p) {
     lua_pushliteral(L, "null");
-  } else if (b->cls->toString) {
-    std::string s = b->cls->toString(p);
+  } else if (const ClassInfo* c = FormatterOf(b->cls, &p)) {
+    std::string s = c->toString(p);
     lua_pushlstring(L, s.data(), s.size());
   } else {
     lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), p);
@@ -344,8 +354,22 @@ std::string TypeNameAt(lua_State* L, int idx) {
   return luaL_typename(L, idx);
 }
 
+// The position of the nearest Lua caller: errors of getters and setters run
+// through __index/__newindex, so level 1 may be a C function.
+void PushWhere(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+    lua_getinfo(L, "Sl", &ar);
+    if (ar.currentline > 0) {
+      lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+      return;
+    }
+  }
+  lua_pushliteral(L, "");
+}
+
 void PushErrorText(lua_State* L, const std::string& text) {
-  luaL_where(L, 1);
+  PushWhere(L);
   lua_pushlstring(L, text.data(), text.size());
   lua_concat(L, 2);
 }

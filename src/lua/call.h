@@ -81,7 +81,8 @@ using ArgStack = Stack<std::remove_cvref_t<P>>;
 
 template <class P>
 decltype(auto) PassArg(typename ArgStack<P>::Holder& h) {
-  if constexpr (std::is_lvalue_reference_v<P>) {
+  using Passed = decltype(ArgStack<P>::Pass(h));
+  if constexpr (std::is_lvalue_reference_v<P> || !std::is_reference_v<Passed>) {
     return ArgStack<P>::Pass(h);
   } else {
     return std::move(ArgStack<P>::Pass(h));
@@ -178,6 +179,16 @@ struct DropFirst<ArgList<S, A...>> {
   using Type = ArgList<A...>;
 };
 
+// The arguments of an instance function without its self.
+template <class F, bool = std::is_member_function_pointer_v<F>>
+struct MethodArgs {
+  using Type = typename Callable<F>::Args;
+};
+template <class F>
+struct MethodArgs<F, false> {
+  using Type = typename DropFirst<typename Callable<F>::Args>::Type;
+};
+
 template <class F>
 int FreeThunk(lua_State* L) {
   auto* box = static_cast<FnBox<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -188,10 +199,7 @@ int FreeThunk(lua_State* L) {
 template <class T, class F>
 int MemberThunk(lua_State* L) {
   auto* box = static_cast<FnBox<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
-  using Tr = Callable<F>;
-  using Args = std::conditional_t<std::is_member_function_pointer_v<F>, typename Tr::Args,
-                                  typename DropFirst<typename Tr::Args>::Type>;
-  int n = Invoker<typename Tr::Ret, Args>::template Member<T>(L, box);
+  int n = Invoker<typename Callable<F>::Ret, typename MethodArgs<F>::Type>::template Member<T>(L, box);
   return n < 0 ? lua_error(L) : n;
 }
 

@@ -293,8 +293,9 @@ void PushMessage(lua_State* L, const gp::Message& m) {
 // wrapper raises after the body's C++ locals are gone.
 
 int ArgError(lua_State* L, const char* fn, int arg, const char* expected) {
+  const char* got = lua_type(L, arg) == LUA_TNONE ? "no value" : luaL_typename(L, arg);
   luaL_where(L, 1);
-  lua_pushfstring(L, "pb.%s: argument %d expected %s, got %s", fn, arg, expected, luaL_typename(L, arg));
+  lua_pushfstring(L, "pb.%s: argument %d expected %s, got %s", fn, arg, expected, got);
   lua_concat(L, 2);
   return -1;
 }

@@ -3,7 +3,10 @@
 // removes it; report(self) gives a text table and stats(self) a Lua table of
 // per-function call counts and inclusive and self times in milliseconds.
 // The JIT is off while profiling, since compiled code does not call hooks.
+#include <lua.hpp>
+extern "C" {
 #include <luajit.h>
+}
 
 #include <algorithm>
 #include <chrono>
