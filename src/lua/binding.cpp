@@ -1,6 +1,8 @@
 // The runtime half of the class binding: boxes, metatables, tables and the
 // error messages of checked calls.
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lua/call.h"
@@ -236,6 +238,11 @@ void PushNewBox(lua_State* L, const ClassInfo* cls) {
 
 }  // namespace
 
+int NextTypeNumber() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+
 const void* Box::Identity() const {
   void* p = Resolve();
   if (!p) return nullptr;
@@ -250,21 +257,25 @@ Box* ToBox(lua_State* L, int idx) {
 }
 
 namespace {
-char kDataKey;
-}
+// StateData sits at a fixed array slot of the registry: the fastest lookup
+// there is, and luaL_ref never hands out a slot below the array's length.
+constexpr int kDataSlot = 1;
+}  // namespace
 
 StateData* Data(lua_State* L) {
-  lua_pushlightuserdata(L, &kDataKey);
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kDataSlot);
   auto* d = static_cast<StateData*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   return d;
 }
 
 void AttachData(lua_State* L, StateData* data) {
-  lua_pushlightuserdata(L, &kDataKey);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kDataSlot);
+  bool free = lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!free) std::abort();  // attached twice, or a Lua build that uses the slot itself
   lua_pushlightuserdata(L, data);
-  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_rawseti(L, LUA_REGISTRYINDEX, kDataSlot);
 
   // Weak-valued tables: the cache of boxes and the Lua functions held by delegates.
   for (int* ref : {&data->cacheRef, &data->functionsRef}) {
@@ -287,28 +298,26 @@ void AttachData(lua_State* L, StateData* data) {
   data->fnBoxMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-const ClassInfo* FindClass(lua_State* L, const void* tag) {
-  StateData* d = Data(L);
+const ClassInfo* FindClass(const StateData* d, const void* tag) {
   auto it = d->byTag.find(tag);
   return it == d->byTag.end() ? nullptr : it->second.get();
 }
 
-const ClassInfo* FindClassByType(lua_State* L, std::type_index type) {
-  StateData* d = Data(L);
+const ClassInfo* FindClassByType(const StateData* d, std::type_index type) {
   auto it = d->byType.find(type);
   return it == d->byType.end() ? nullptr : it->second;
 }
 
-void PushHandle(lua_State* L, const ClassInfo* cls, engine::ObjectRef ref) {
-  StateData* d = Data(L);
+void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::ObjectRef ref) {
   PushRef(L, d->cacheRef);
   // index (32 bits) and the low 21 bits of the generation fit a double
   // exactly; a hit is checked against the full reference anyway.
   lua_Number key = static_cast<lua_Number>(ref.index) * 2097152.0 + static_cast<lua_Number>(ref.generation & 0x1FFFFF);
   lua_pushnumber(L, key);
   lua_rawget(L, -2);
-  if (Box* b = ToBox(L, -1); b && b->ref == ref && b->cls == cls) {
-    lua_remove(L, -2);
+  // The cache holds only boxes, so no type check is needed.
+  if (auto* b = static_cast<Box*>(lua_touserdata(L, -1)); b && b->ref == ref && b->cls == cls) {
+    lua_replace(L, -2);
     return;
   }
   lua_pop(L, 1);
@@ -319,16 +328,15 @@ void PushHandle(lua_State* L, const ClassInfo* cls, engine::ObjectRef ref) {
   lua_pushnumber(L, key);
   lua_pushvalue(L, -2);
   lua_rawset(L, -4);
-  lua_remove(L, -2);
+  lua_replace(L, -2);
 }
 
-void PushShared(lua_State* L, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr) {
-  StateData* d = Data(L);
+void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr) {
   PushRef(L, d->cacheRef);
   lua_pushlightuserdata(L, ptr);
   lua_rawget(L, -2);
-  if (Box* b = ToBox(L, -1); b && b->cls == cls && b->ptr == ptr && b->Resolve()) {
-    lua_remove(L, -2);
+  if (auto* b = static_cast<Box*>(lua_touserdata(L, -1)); b && b->cls == cls && b->ptr == ptr && b->Resolve()) {
+    lua_replace(L, -2);
     return;
   }
   lua_pop(L, 1);
@@ -345,7 +353,7 @@ void PushShared(lua_State* L, const ClassInfo* cls, std::shared_ptr<void> owner,
   lua_pushlightuserdata(L, ptr);
   lua_pushvalue(L, -2);
   lua_rawset(L, -4);
-  lua_remove(L, -2);
+  lua_replace(L, -2);
 }
 
 std::string TypeNameAt(lua_State* L, int idx) {
@@ -433,7 +441,7 @@ ClassInfo* TableInfo(lua_State* L, const std::string& path) {
   return slot.get();
 }
 
-ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type) {
+ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number) {
   StateData* d = Data(L);
   auto owned = std::make_unique<ClassInfo>();
   ClassInfo* info = owned.get();
@@ -441,6 +449,8 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
   info->tag = tag;
   d->byTag[tag] = std::move(owned);
   d->byType.emplace(type, info);
+  if (d->byNumber.size() <= static_cast<size_t>(number)) d->byNumber.resize(number + 1);
+  d->byNumber[number] = info;
   InitTables(L, info);
   info->gettersRef = NewTableRef(L);
   info->settersRef = NewTableRef(L);

@@ -32,7 +32,7 @@ void PushTablePath(lua_State* L, const std::string& path);
 // A static library's table (with variable support); made once per path.
 ClassInfo* TableInfo(lua_State* L, const std::string& path);
 // A class's tables and metatables; made once per C++ type.
-ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type);
+ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number);
 void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base);
 // Pops a function and stores it in the table of `info` under `name`.
 void SetFunction(lua_State* L, ClassInfo* info, const std::string& name);
@@ -179,7 +179,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
       info_ = const_cast<ClassInfo*>(existing);
       return;
     }
-    info_ = detail::NewClass(L_, this->path_, TypeTag<T>(), typeid(T));
+    info_ = detail::NewClass(L_, this->path_, TypeTag<T>(), typeid(T), TypeNumber<T>());
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       info_->engineObject = true;
       info_->fromObject = [](engine::Object* o) -> void* { return static_cast<T*>(o); };

@@ -22,6 +22,14 @@ const void* TypeTag() {
   return &kTypeTag<std::remove_cv_t<T>>;
 }
 
+// A small dense number per C++ type, for array lookups on hot paths.
+int NextTypeNumber();
+template <class T>
+int TypeNumber() {
+  static const int n = NextTypeNumber();
+  return n;
+}
+
 struct ClassInfo {
   std::string name;               // script path, e.g. "vesk.Assets"
   const void* tag = nullptr;

@@ -38,21 +38,22 @@ class FunctionRef {
   R Call(const A&... args) const {
     lua_State* L = life_->L;
     if (!L) return R();
-    int top = lua_gettop(L);
-    PushTraceback(L);
+    constexpr int nargs = static_cast<int>(sizeof...(A));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, life_->data->tracebackRef);
     Push(L);
     (Stack<std::remove_cvref_t<A>>::Push(L, args), ...);
-    if (!Protected(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, top + 1)) {
-      lua_settop(L, top);
+    // Relative handler index: this path runs per callback, so no gettop/settop.
+    if (!Protected(L, nargs, std::is_void_v<R> ? 0 : 1, -(nargs + 2))) {
+      lua_pop(L, 1);  // the handler
       return R();
     }
     if constexpr (std::is_void_v<R>) {
-      lua_settop(L, top);
+      lua_pop(L, 1);
     } else {
       typename Stack<R>::Holder h{};
       bool ok = Stack<R>::Get(L, -1, h);
       R r = ok ? R(Stack<R>::Pass(h)) : R();
-      lua_settop(L, top);
+      lua_pop(L, 2);
       return r;
     }
   }

@@ -36,13 +36,15 @@ struct Stack;
 // The type name of the value at idx as an error message shows it.
 std::string TypeNameAt(lua_State* L, int idx);
 
+// The registered class of *p: its dynamic type's when registered, else T's.
 template <class T>
-const ClassInfo* ClassOf(lua_State* L, const T* p) {
+const ClassInfo* ClassOf(const StateData* d, const T* p) {
   if constexpr (std::is_polymorphic_v<T>) {
-    if (p)
-      if (const ClassInfo* c = FindClassByType(L, typeid(*p))) return c;
+    // Comparing type_info first keeps the common case off the hashed lookup.
+    if (p && typeid(*p) != typeid(T))
+      if (const ClassInfo* c = FindClassByType(d, typeid(*p))) return c;
   }
-  return FindClass(L, TypeTag<T>());
+  return FindClassOf<T>(d);
 }
 
 template <class T>
@@ -68,10 +70,11 @@ T* ToObject(lua_State* L, int idx, bool* destroyed = nullptr) {
 template <class T>
 void PushObject(lua_State* L, T* p) {
   if (!p) return lua_pushnil(L);
-  const ClassInfo* cls = ClassOf<T>(L, p);
+  const StateData* d = Data(L);
+  const ClassInfo* cls = ClassOf<T>(d, p);
   if (!cls) return lua_pushnil(L);
   if constexpr (std::is_base_of_v<engine::Object, T>) {
-    PushHandle(L, cls, p->ref());
+    PushHandle(L, d, cls, p->ref());
   } else {
     static_assert(std::is_base_of_v<engine::Object, T>,
                   "plain objects cross as std::shared_ptr so Lua never holds a dangling pointer");
@@ -81,13 +84,14 @@ void PushObject(lua_State* L, T* p) {
 template <class T>
 void PushSharedObject(lua_State* L, const std::shared_ptr<T>& p) {
   if (!p) return lua_pushnil(L);
-  const ClassInfo* cls = ClassOf<T>(L, p.get());
+  const StateData* d = Data(L);
+  const ClassInfo* cls = ClassOf<T>(d, p.get());
   if (!cls) return lua_pushnil(L);
   void* raw = const_cast<std::remove_cv_t<T>*>(p.get());
   if constexpr (std::is_polymorphic_v<T>) {
     if (cls->tag != TypeTag<T>()) raw = dynamic_cast<void*>(const_cast<std::remove_cv_t<T>*>(p.get()));
   }
-  PushShared(L, cls, std::const_pointer_cast<std::remove_cv_t<T>>(p), raw);
+  PushShared(L, d, cls, std::const_pointer_cast<std::remove_cv_t<T>>(p), raw);
 }
 
 // ---- registered classes ----

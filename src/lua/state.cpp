@@ -38,9 +38,10 @@ void PushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, Data(L)->tr
 
 State::State(FileLoader* loader) : L_(luaL_newstate()), data_(std::make_unique<StateData>()) {
   data_->life->L = L_;
+  data_->life->data = data_.get();
   data_->loader = loader;
+  AttachData(L_, data_.get());  // first, while the registry's array is empty
   luaL_openlibs(L_);
-  AttachData(L_, data_.get());
   lua_pushcfunction(L_, &Traceback);
   data_->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
   if (loader) loader->Install(L_);
