@@ -122,7 +122,7 @@ void Prefs::DeleteAll() {
 bool Prefs::Save() {
   if (!dirty_) return true;
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, v] : values_) std::visit([&](const auto& x) { doc[key] = x; }, v);
+  for (const auto& [key, v] : values_) std::visit([&doc, &k = key](const auto& x) { doc[k] = x; }, v);
   if (!WriteFileAtomically(path_, doc.dump(1))) return false;
   dirty_ = false;
   return true;

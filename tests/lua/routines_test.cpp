@@ -104,6 +104,34 @@ TEST_F(RoutinesTest, ErrorsInsideARoutineAreLoggedWithTraceback) {
   EXPECT_NE(log_.joined().find("WaitForSeconds: argument 1 expected number, got string"), std::string::npos);
 }
 
+// A callback into Lua made while a routine (a coroutine) runs uses the main
+// thread's stack; both must come out intact.
+TEST_F(RoutinesTest, CallbacksFromInsideARoutineWork) {
+  auto emitter = std::make_shared<Emitter>();
+  lua::Stack<std::shared_ptr<Emitter>>::Push(state_.L(), emitter);
+  lua_setglobal(state_.L(), "emitter");
+  Run(R"(
+    sum = 0
+    emitter:Add(function(x) sum = sum + x end)
+    emitter:Add(function(x) error("inner failure") end)
+    coroutine.start(function()
+      local before = "kept"
+      for i = 1, 3 do
+        emitter:Invoke(i)
+        coroutine.yield()
+      end
+      finished = before
+    end)
+    local co = coroutine.create(function() emitter:Invoke(10) coroutine.yield() emitter:Invoke(20) end)
+    coroutine.resume(co)
+    coroutine.resume(co)
+  )");
+  player_.Step(3);
+  EXPECT_EQ(Eval("sum"), "36");
+  EXPECT_EQ(Eval("finished"), "kept");
+  EXPECT_EQ(lua_gettop(state_.L()), 0);
+}
+
 TEST(RoutinesAfterClose, ARoutineOutlivingItsStateDoesNothing) {
   engine::Player player({});
   Probe* owner = engine::Node::Create("host")->AddComponent<Probe>();
