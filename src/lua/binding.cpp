@@ -251,8 +251,9 @@ const void* Box::Identity() const {
 }
 
 Box* ToBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Box)) return nullptr;
+  // Light userdata has length 0, so the size check also rules it out.
   auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+  if (!b || lua_objlen(L, idx) != sizeof(Box)) return nullptr;
   return b->magic == Box::kMagic ? b : nullptr;
 }
 
@@ -310,11 +311,10 @@ const ClassInfo* FindClassByType(const StateData* d, std::type_index type) {
 
 void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::ObjectRef ref) {
   PushRef(L, d->cacheRef);
-  // index (32 bits) and the low 21 bits of the generation fit a double
-  // exactly; a hit is checked against the full reference anyway.
-  lua_Number key = static_cast<lua_Number>(ref.index) * 2097152.0 + static_cast<lua_Number>(ref.generation & 0x1FFFFF);
-  lua_pushnumber(L, key);
-  lua_rawget(L, -2);
+  // Keyed by slot index (array part, the fastest lookup); a box of an
+  // earlier object in the slot has another generation and is replaced.
+  const int key = static_cast<int>(ref.index);
+  lua_rawgeti(L, -1, key);
   // The cache holds only boxes, so no type check is needed.
   if (auto* b = static_cast<Box*>(lua_touserdata(L, -1)); b && b->ref == ref && b->cls == cls) {
     lua_replace(L, -2);
@@ -325,9 +325,8 @@ void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::
   Box* b = static_cast<Box*>(lua_touserdata(L, -1));
   b->kind = Box::kHandle;
   b->ref = ref;
-  lua_pushnumber(L, key);
-  lua_pushvalue(L, -2);
-  lua_rawset(L, -4);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, -3, key);
   lua_replace(L, -2);
 }
 

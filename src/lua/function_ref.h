@@ -41,7 +41,7 @@ class FunctionRef {
     constexpr int nargs = static_cast<int>(sizeof...(A));
     lua_rawgeti(L, LUA_REGISTRYINDEX, life_->data->tracebackRef);
     Push(L);
-    (Stack<std::remove_cvref_t<A>>::Push(L, args), ...);
+    (PushWith<std::remove_cvref_t<A>>(L, life_->data, args), ...);
     // Relative handler index: this path runs per callback, so no gettop/settop.
     if (!Protected(L, nargs, std::is_void_v<R> ? 0 : 1, -(nargs + 2))) {
       lua_pop(L, 1);  // the handler

@@ -68,9 +68,8 @@ T* ToObject(lua_State* L, int idx, bool* destroyed = nullptr) {
 }
 
 template <class T>
-void PushObject(lua_State* L, T* p) {
+void PushObject(lua_State* L, const StateData* d, T* p) {
   if (!p) return lua_pushnil(L);
-  const StateData* d = Data(L);
   const ClassInfo* cls = ClassOf<T>(d, p);
   if (!cls) return lua_pushnil(L);
   if constexpr (std::is_base_of_v<engine::Object, T>) {
@@ -79,6 +78,12 @@ void PushObject(lua_State* L, T* p) {
     static_assert(std::is_base_of_v<engine::Object, T>,
                   "plain objects cross as std::shared_ptr so Lua never holds a dangling pointer");
   }
+}
+
+template <class T>
+void PushObject(lua_State* L, T* p) {
+  if (!p) return lua_pushnil(L);
+  PushObject(L, Data(L), p);
 }
 
 template <class T>
@@ -118,6 +123,8 @@ struct Stack<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>> {
   using Holder = U*;
   static constexpr bool kOptional = true;
   static void Push(lua_State* L, T* p) { PushObject<U>(L, const_cast<U*>(p)); }
+  // The same, with the state's data at hand (callbacks run per frame).
+  static void Push(lua_State* L, const StateData* d, T* p) { PushObject<U>(L, d, const_cast<U*>(p)); }
   static bool Get(lua_State* L, int idx, Holder& h) {
     bool destroyed = false;
     h = ToObject<U>(L, idx, &destroyed);
@@ -443,6 +450,16 @@ struct Stack<std::tuple<T...>> {
     std::apply([L](const T&... v) { (Stack<T>::Push(L, v), ...); }, t);
   }
 };
+
+// Pushes v, passing the state's data along when the conversion can use it.
+template <class T>
+void PushWith(lua_State* L, const StateData* d, const T& v) {
+  if constexpr (requires { Stack<T>::Push(L, d, v); }) {
+    Stack<T>::Push(L, d, v);
+  } else {
+    Stack<T>::Push(L, v);
+  }
+}
 
 template <class T>
 int PushResult(lua_State* L, const T& v) {
