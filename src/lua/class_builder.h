@@ -23,6 +23,7 @@
 #include "lua/registry.h"
 #include "lua/stack.h"
 #include "lua/state.h"
+#include "util/log_utils.h"
 
 namespace lua {
 namespace detail {
@@ -195,7 +196,10 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   ClassBuilder& BaseClass() {
     static_assert(std::is_base_of_v<B, T>);
     auto* base = const_cast<ClassInfo*>(FindClass(L_, TypeTag<B>()));
-    if (!base) return *this;
+    if (!base) {
+      LogUtils::LogError("lua: the base class of {0} is not registered yet", this->path_);
+      return *this;
+    }
     info_->toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     detail::SetBase(L_, info_, base);
     this->registry_->Add(Entry{this->path_, "", MemberKind::Class, nullptr, 0, 0, base->name});

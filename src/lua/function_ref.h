@@ -5,7 +5,9 @@
 // A FunctionRef keeps the function alive through a registry reference, which
 // it releases when the last delegate copy goes; once the state is closed both
 // calling and releasing do nothing. Calls are protected: an error is logged
-// with its traceback and the call returns a default value.
+// with its traceback and the call returns a default value. Like the state,
+// these are main-thread objects: other threads hand work over through the
+// main-thread queue instead of calling or dropping Lua delegates.
 #include <lua.hpp>
 
 #include <functional>

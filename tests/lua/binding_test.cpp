@@ -90,6 +90,21 @@ TEST_F(BindingTest, EveryRegisteredFunctionRejectsWrongArguments) {
   EXPECT_GT(checked, 20);
 }
 
+TEST_F(BindingTest, StaticVariablesReadAndWriteTheCppVariable) {
+  static int volume = 3;
+  static const std::string build = "b42";
+  lua::StaticLibraryBuilder(state_, "AppConst").StaticVariable("Volume", &volume).StaticVariable("Build", &build);
+  Run(R"(
+    assert(AppConst.Volume == 3 and AppConst.Build == "b42")
+    AppConst.Volume = 8
+    AppConst.Extra = "scripts may add names"
+  )");
+  EXPECT_EQ(volume, 8);
+  EXPECT_NE(Fail("AppConst.Volume = 'loud'").find("AppConst.Volume: argument 1 expected number, got string"),
+            std::string::npos);
+  EXPECT_NE(Fail("AppConst.Build = 'x'").find("AppConst.Build is read-only"), std::string::npos);
+}
+
 TEST_F(BindingTest, BaseClassMembersAreReachable) {
   Run(R"(
     local d = Dog.New()
