@@ -117,6 +117,8 @@ BENCHMARK(BM_DelegateCall);
 // repetitions (the least disturbed by other load) while printing as usual.
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  // No colour codes: they would precede the BENCH lines.
+  Recorder() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration) continue;
@@ -132,11 +134,15 @@ class Recorder : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Five repetitions unless asked otherwise.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  if (!given) args.push_back(repetitions.data());
+  std::string defaults[] = {"--benchmark_repetitions=5"};
+  for (std::string& d : defaults) {
+    std::string flag = d.substr(0, d.find('='));
+    bool given = false;
+    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind(flag, 0) == 0;
+    if (!given) args.push_back(d.data());
+  }
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);
