@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -238,14 +239,29 @@ struct Stack<std::string> {
   static std::string Name(lua_State*) { return "string"; }
 };
 
+// C strings and views are pushed as strings; as arguments they point into a
+// copy that lives for the call.
 template <>
 struct Stack<const char*> {
+  using Holder = std::string;
+  static constexpr bool kOptional = false;
   static void Push(lua_State* L, const char* v) {
     if (v) lua_pushstring(L, v); else lua_pushnil(L);
   }
+  static bool Get(lua_State* L, int idx, Holder& h) { return Stack<std::string>::Get(L, idx, h); }
+  static const char* Pass(Holder& h) { return h.c_str(); }
+  static std::string Name(lua_State*) { return "string"; }
 };
+
 template <>
-struct Stack<char*> : Stack<const char*> {};
+struct Stack<std::string_view> {
+  using Holder = std::string;
+  static constexpr bool kOptional = false;
+  static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+  static bool Get(lua_State* L, int idx, Holder& h) { return Stack<std::string>::Get(L, idx, h); }
+  static std::string_view Pass(Holder& h) { return h; }
+  static std::string Name(lua_State*) { return "string"; }
+};
 
 // Byte arrays cross as Lua strings.
 template <>

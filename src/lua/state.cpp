@@ -146,6 +146,14 @@ void Ref::Push(lua_State* L) const {
   else lua_pushnil(L);
 }
 
+int Ref::type() const {
+  if (!valid()) return LUA_TNIL;
+  Push(life_->L);
+  int t = lua_type(life_->L, -1);
+  lua_pop(life_->L, 1);
+  return t;
+}
+
 Result Ref::CallMethod(const std::string& name) const {
   if (!valid()) return Result::Fail("the Lua state is closed");
   lua_State* L = life_->L;

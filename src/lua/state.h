@@ -36,6 +36,8 @@ class Ref {
   ~Ref();
 
   bool valid() const { return life_ && life_->L && ref_ != LUA_NOREF; }
+  // The Lua type of the value (LUA_TNIL when invalid).
+  int type() const;
   // Pushes the value (nil when invalid).
   void Push(lua_State* L) const;
   // Calls value[name](value) when value is a table with such a function.
@@ -45,6 +47,20 @@ class Ref {
   void Release();
   std::shared_ptr<Life> life_;
   int ref_ = LUA_NOREF;
+};
+
+// Any Lua value as an argument (nil included) or a result.
+template <>
+struct Stack<Ref> {
+  using Holder = Ref;
+  static constexpr bool kOptional = true;
+  static void Push(lua_State* L, const Ref& r) { r.Push(L); }
+  static bool Get(lua_State* L, int idx, Ref& h) {
+    h = Ref(L, idx);
+    return true;
+  }
+  static Ref& Pass(Ref& h) { return h; }
+  static std::string Name(lua_State*) { return "any"; }
 };
 
 class State {

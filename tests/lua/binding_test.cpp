@@ -144,6 +144,20 @@ TEST_F(BindingTest, ValuesConvertBothWays) {
   )");
 }
 
+TEST_F(BindingTest, StringsViewsAndAnyValues) {
+  lua::StaticLibraryBuilder(state_, "Text")
+      .StaticFunction("Upper", [](const char* s) { return std::string(s) + "!"; })
+      .StaticFunction("Size", [](std::string_view s) { return s.size(); })
+      .StaticFunction("TypeOf", [](const lua::Ref& v) { return std::string(lua_typename(nullptr, v.type())); })
+      .StaticFunction("Echo", [](lua::Ref v) { return v; });
+  Run(R"(
+    assert(Text.Upper("hi") == "hi!" and Text.Size("a\0b") == 3)
+    assert(Text.TypeOf(nil) == "nil" and Text.TypeOf({}) == "table" and Text.TypeOf() == "nil")
+    local t = {}
+    assert(Text.Echo(t) == t and Text.Echo(print) == print and Text.Echo() == nil)
+  )");
+}
+
 TEST_F(BindingTest, HandlesOfDestroyedObjectsFailCleanly) {
   Run(R"(
     node = GameObject.New("hero")
