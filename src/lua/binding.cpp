@@ -330,7 +330,8 @@ void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::
   lua_replace(L, -2);
 }
 
-void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr) {
+void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr,
+                bool copy) {
   PushRef(L, d->cacheRef);
   lua_pushlightuserdata(L, ptr);
   lua_rawget(L, -2);
@@ -342,7 +343,7 @@ void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::sha
   PushNewBox(L, cls);
   Box* b = static_cast<Box*>(lua_touserdata(L, -1));
   b->ptr = ptr;
-  if (cls->luaOwns) {
+  if (cls->luaOwns || copy) {
     b->kind = Box::kShared;
     b->shared = std::move(owner);
   } else {

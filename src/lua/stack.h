@@ -88,7 +88,7 @@ void PushObject(lua_State* L, T* p) {
 }
 
 template <class T>
-void PushSharedObject(lua_State* L, const std::shared_ptr<T>& p) {
+void PushSharedObject(lua_State* L, const std::shared_ptr<T>& p, bool copy = false) {
   if (!p) return lua_pushnil(L);
   const StateData* d = Data(L);
   const ClassInfo* cls = ClassOf<T>(d, p.get());
@@ -97,7 +97,7 @@ void PushSharedObject(lua_State* L, const std::shared_ptr<T>& p) {
   if constexpr (std::is_polymorphic_v<T>) {
     if (cls->tag != TypeTag<T>()) raw = dynamic_cast<void*>(const_cast<std::remove_cv_t<T>*>(p.get()));
   }
-  PushShared(L, d, cls, std::const_pointer_cast<std::remove_cv_t<T>>(p), raw);
+  PushShared(L, d, cls, std::const_pointer_cast<std::remove_cv_t<T>>(p), raw, copy);
 }
 
 // ---- registered classes ----
@@ -110,7 +110,7 @@ struct Stack {
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       PushObject(L, const_cast<T*>(&v));
     } else {
-      PushSharedObject(L, std::make_shared<T>(v));
+      PushSharedObject(L, std::make_shared<T>(v), true);
     }
   }
   static bool Get(lua_State* L, int idx, Holder& h) { return (h = ToObject<T>(L, idx)) != nullptr; }

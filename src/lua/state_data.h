@@ -56,8 +56,11 @@ const ClassInfo* FindClassOf(const StateData* d) {
 
 // Pushes the box for an engine object (reusing a live box of the same object).
 void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::ObjectRef ref);
-// Pushes a box for a shell object; `ptr` is the object as cls's type.
-void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr);
+// Pushes a box for a shell object; `ptr` is the object as cls's type. A box
+// of a class that Lua does not own holds a weak reference, unless `copy`
+// (a fresh copy that only Lua refers to).
+void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr,
+                bool copy = false);
 // Pushes the message handler used by every protected call (adds a traceback).
 void PushTraceback(lua_State* L);
 // Pushes luaL_where(1) + text and returns the index marker for lua_error.

@@ -219,6 +219,8 @@ TEST_F(BindingTest, ShellOwnedObjectsReadAsDestroyedOnceReleased) {
     int id = 5;
   };
   lua::ClassBuilder<Session>(state_, "Session").LuaOwns(false).ReadOnly("id", &Session::id);
+  lua::StaticLibraryBuilder(state_, "Sessions").StaticFunction("Copy", [] { return Session{9}; });
+  Run("copy = Sessions.Copy()");  // a returned copy belongs to Lua
   auto s = std::make_shared<Session>();
   lua::Stack<std::shared_ptr<Session>>::Push(state_.L(), s);
   lua_setglobal(state_.L(), "session");
@@ -226,6 +228,7 @@ TEST_F(BindingTest, ShellOwnedObjectsReadAsDestroyedOnceReleased) {
   s.reset();
   EXPECT_NE(Fail("return session.id").find("attempt to use a destroyed Session"), std::string::npos);
   Run("assert(EngineObjExtention.IsNull(session))");
+  Run("collectgarbage() assert(copy.id == 9)");
 }
 
 TEST_F(BindingTest, RegistryDescribesTheSurface) {
