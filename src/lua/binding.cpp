@@ -1,0 +1,568 @@
+// The runtime half of the class binding: boxes, metatables, tables and the
+// error messages of checked calls.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "lua/call.h"
+#include "lua/class_builder.h"
+#include "lua/class_info.h"
+#include "lua/state_data.h"
+
+namespace lua {
+namespace {
+
+void PushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+
+int NewTableRef(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the pointer of the object as the root class of its chain, so two
+// boxes of one object made through different classes compare equal.
+const void* RootPointer(const ClassInfo* c, void* p) {
+  while (p && c->base) {
+    p = c->toBase(p);
+    c = c->base;
+  }
+  return p;
+}
+
+int BoxGc(lua_State* L) {
+  if (Box* b = ToBox(L, 1)) b->~Box();
+  return 0;
+}
+
+int BoxEq(lua_State* L) {
+  Box* a = ToBox(L, 1);
+  Box* b = ToBox(L, 2);
+  bool eq = false;
+  if (a && b) {
+    const void* ia = a->Identity();
+    const void* ib = b->Identity();
+    // Two destroyed objects are both "nil".
+    eq = ia == ib;
+  }
+  lua_pushboolean(L, eq);
+  return 1;
+}
+
+// The nearest class in the chain with a formatter; *p is cast along.
+const ClassInfo* FormatterOf(const ClassInfo* c, void** p) {
+  for (; c; c = c->base) {
+    if (c->toString) return c;
+    if (!c->base) break;
+    *p = c->toBase(*p);
+  }
+  return nullptr;
+}
+
+int BoxToString(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  void* p = b ? b->Resolve() : nullptr;
+  if (!p) {
+    lua_pushliteral(L, "null");
+  } else if (const ClassInfo* c = FormatterOf(b->cls, &p)) {
+    std::string s = c->toString(p);
+    lua_pushlstring(L, s.data(), s.size());
+  } else {
+    lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), p);
+  }
+  return 1;
+}
+
+// __index of classes with instance properties: methods, then getters, then
+// statics and base classes.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(2));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return 1;
+  Box* b = ToBox(L, 1);
+  if (b && !b->Resolve()) return luaL_error(L, "attempt to use a destroyed %s", b->cls->name.c_str());
+  return 1;
+}
+
+int InstanceNewIndex(lua_State* L) {
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+  }
+  Box* b = ToBox(L, 1);
+  if (b && !b->Resolve()) return luaL_error(L, "attempt to use a destroyed %s", cls->name.c_str());
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(2));
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  if (!lua_isnil(L, -1)) return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), key);
+  return luaL_error(L, "%s has no variable '%s'", cls->name.c_str(), key);
+}
+
+// __index of a class or library table: static getters, then the base class.
+int StaticIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_call(L, 0, 1);
+    return 1;
+  }
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  if (!cls->base) return 1;
+  PushRef(L, cls->base->tableRef);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, -2);
+  return 1;
+}
+
+// __newindex of a class or library table: static setters; read-only
+// variables refuse; new names may be added (scripts extend tables).
+int StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 3);
+    lua_call(L, 1, 0);
+    return 0;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (!lua_isnil(L, -1)) {
+    auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+    return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
+  }
+  lua_settop(L, 3);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+int EnumNewIndex(lua_State* L) {
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  return luaL_error(L, "%s.%s is read-only", lua_tostring(L, lua_upvalueindex(1)), key);
+}
+
+int IntToEnum(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TNUMBER) {
+    lua_pushfstring(L, "%s.IntToEnum: argument 1 expected number, got %s", lua_tostring(L, lua_upvalueindex(1)),
+                    luaL_typename(L, 1));
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    return lua_error(L);
+  }
+  lua_pushvalue(L, 1);
+  return 1;
+}
+
+int DelegateConstructor(lua_State* L) {
+  if (lua_type(L, 1) != LUA_TFUNCTION || lua_gettop(L) != 1) {
+    luaL_where(L, 1);
+    if (lua_gettop(L) != 2)
+      lua_pushfstring(L, "%s: expected 1 argument, got %d", lua_tostring(L, lua_upvalueindex(1)), lua_gettop(L) - 1);
+    else
+      lua_pushfstring(L, "%s: argument 1 expected function, got %s", lua_tostring(L, lua_upvalueindex(1)),
+                      luaL_typename(L, 1));
+    lua_concat(L, 2);
+    return lua_error(L);
+  }
+  lua_pushvalue(L, 1);
+  return 1;
+}
+
+// Replaces __index of cls (and of classes derived from it) by the function
+// that also reads properties.
+void UsePropertyIndex(lua_State* L, ClassInfo* cls) {
+  if (cls->hasGetters) return;
+  cls->hasGetters = true;
+  PushRef(L, cls->metatableRef);
+  lua_pushliteral(L, "__index");
+  PushRef(L, cls->tableRef);
+  PushRef(L, cls->gettersRef);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &InstanceIndex, 3);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  for (ClassInfo* d : cls->derived) UsePropertyIndex(L, d);
+}
+
+// Gives the table on top the static-variable metatable of `info`.
+void SetStaticMetatable(lua_State* L, ClassInfo* info) {
+  lua_newtable(L);
+  lua_pushliteral(L, "__index");
+  PushRef(L, info->staticGettersRef);
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, &StaticIndex, 2);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__newindex");
+  PushRef(L, info->staticSettersRef);
+  PushRef(L, info->staticGettersRef);
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, &StaticNewIndex, 3);
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -2);
+}
+
+void InitTables(lua_State* L, ClassInfo* info) {
+  detail::PushTablePath(L, info->name);
+  info->tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  info->staticGettersRef = NewTableRef(L);
+  info->staticSettersRef = NewTableRef(L);
+  PushRef(L, info->tableRef);
+  SetStaticMetatable(L, info);
+  lua_pop(L, 1);
+}
+
+void PushNewBox(lua_State* L, const ClassInfo* cls) {
+  void* mem = lua_newuserdata(L, sizeof(Box));
+  auto* b = new (mem) Box();
+  b->cls = cls;
+  PushRef(L, cls->metatableRef);
+  lua_setmetatable(L, -2);
+}
+
+}  // namespace
+
+int NextTypeNumber() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+
+const void* Box::Identity() const {
+  void* p = Resolve();
+  if (!p) return nullptr;
+  if (kind == kHandle) return engine::ResolveObject(ref);
+  return RootPointer(cls, p);
+}
+
+Box* ToBox(lua_State* L, int idx) {
+  // Light userdata has length 0, so the size check also rules it out.
+  auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+  if (!b || lua_objlen(L, idx) != sizeof(Box)) return nullptr;
+  return b->magic == Box::kMagic ? b : nullptr;
+}
+
+namespace {
+// StateData sits at a fixed array slot of the registry: the fastest lookup
+// there is, and luaL_ref never hands out a slot below the array's length.
+constexpr int kDataSlot = 1;
+}  // namespace
+
+StateData* Data(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kDataSlot);
+  auto* d = static_cast<StateData*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return d;
+}
+
+void AttachData(lua_State* L, StateData* data) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, kDataSlot);
+  bool free = lua_isnil(L, -1);
+  lua_pop(L, 1);
+  if (!free) std::abort();  // attached twice, or a Lua build that uses the slot itself
+  lua_pushlightuserdata(L, data);
+  lua_rawseti(L, LUA_REGISTRYINDEX, kDataSlot);
+
+  // Weak-valued tables: the cache of boxes and the Lua functions held by delegates.
+  for (int* ref : {&data->cacheRef, &data->functionsRef}) {
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    *ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushcfunction(L, &BoxEq);
+  data->eqRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newtable(L);
+  lua_pushcfunction(L, [](lua_State* L) -> int {
+    auto* b = static_cast<FnBoxBase*>(lua_touserdata(L, 1));
+    if (b && b->destroy) b->destroy(b);
+    return 0;
+  });
+  lua_setfield(L, -2, "__gc");
+  data->fnBoxMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+const ClassInfo* FindClass(const StateData* d, const void* tag) {
+  auto it = d->byTag.find(tag);
+  return it == d->byTag.end() ? nullptr : it->second.get();
+}
+
+const ClassInfo* FindClassByType(const StateData* d, std::type_index type) {
+  auto it = d->byType.find(type);
+  return it == d->byType.end() ? nullptr : it->second;
+}
+
+void PushHandle(lua_State* L, const StateData* d, const ClassInfo* cls, engine::ObjectRef ref) {
+  PushRef(L, d->cacheRef);
+  // Keyed by slot index (array part, the fastest lookup); a box of an
+  // earlier object in the slot has another generation and is replaced.
+  const int key = static_cast<int>(ref.index);
+  lua_rawgeti(L, -1, key);
+  // The cache holds only boxes, so no type check is needed.
+  if (auto* b = static_cast<Box*>(lua_touserdata(L, -1)); b && b->ref == ref && b->cls == cls) {
+    lua_replace(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  PushNewBox(L, cls);
+  Box* b = static_cast<Box*>(lua_touserdata(L, -1));
+  b->kind = Box::kHandle;
+  b->ref = ref;
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, -3, key);
+  lua_replace(L, -2);
+}
+
+void PushShared(lua_State* L, const StateData* d, const ClassInfo* cls, std::shared_ptr<void> owner, void* ptr,
+                bool copy) {
+  PushRef(L, d->cacheRef);
+  lua_pushlightuserdata(L, ptr);
+  lua_rawget(L, -2);
+  if (auto* b = static_cast<Box*>(lua_touserdata(L, -1)); b && b->cls == cls && b->ptr == ptr && b->Resolve()) {
+    lua_replace(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  PushNewBox(L, cls);
+  Box* b = static_cast<Box*>(lua_touserdata(L, -1));
+  b->ptr = ptr;
+  if (cls->luaOwns || copy) {
+    b->kind = Box::kShared;
+    b->shared = std::move(owner);
+  } else {
+    b->kind = Box::kWeak;
+    b->weak = owner;
+  }
+  lua_pushlightuserdata(L, ptr);
+  lua_pushvalue(L, -2);
+  lua_rawset(L, -4);
+  lua_replace(L, -2);
+}
+
+std::string TypeNameAt(lua_State* L, int idx) {
+  if (Box* b = ToBox(L, idx)) return b->Resolve() ? b->cls->name : "destroyed " + b->cls->name;
+  if (lua_type(L, idx) == LUA_TNONE) return "no value";
+  return luaL_typename(L, idx);
+}
+
+// The position of the nearest Lua caller: errors of getters and setters run
+// through __index/__newindex, so level 1 may be a C function.
+void PushWhere(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+    lua_getinfo(L, "Sl", &ar);
+    if (ar.currentline > 0) {
+      lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+      return;
+    }
+  }
+  lua_pushliteral(L, "");
+}
+
+void PushErrorText(lua_State* L, const std::string& text) {
+  PushWhere(L);
+  lua_pushlstring(L, text.data(), text.size());
+  lua_concat(L, 2);
+}
+
+void PushArgCountError(lua_State* L, const std::string& fn, int min, int max, int got) {
+  std::string expected = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
+  PushErrorText(L, fn + ": expected " + expected + (max == 1 ? " argument" : " arguments") + ", got " +
+                       std::to_string(got));
+}
+
+void PushArgTypeError(lua_State* L, const std::string& fn, int argNo, const std::string& expected, int idx) {
+  PushErrorText(L, fn + ": argument " + std::to_string(argNo) + " expected " + expected + ", got " + TypeNameAt(L, idx));
+}
+
+void PushSelfError(lua_State* L, const std::string& fn, const std::string& expected, bool destroyed, int idx) {
+  if (destroyed)
+    PushErrorText(L, fn + ": attempt to use a destroyed " + expected);
+  else
+    PushErrorText(L, fn + ": self expected " + expected + ", got " + TypeNameAt(L, idx) + " (call it with ':')");
+}
+
+void PushCallFailure(lua_State* L, const std::string& fn, const char* what) { PushErrorText(L, fn + ": " + what); }
+
+bool IsNullObject(lua_State* L, int idx) {
+  if (lua_isnoneornil(L, idx)) return true;
+  Box* b = ToBox(L, idx);
+  return b && !b->Resolve();
+}
+
+namespace detail {
+
+void PushTablePath(lua_State* L, const std::string& path) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t dot = path.find('.', start);
+    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlstring(L, part.data(), part.size());
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+}
+
+ClassInfo* TableInfo(lua_State* L, const std::string& path) {
+  StateData* d = Data(L);
+  auto& slot = d->libraries[path];
+  if (!slot) {
+    slot = std::make_unique<ClassInfo>();
+    slot->name = path;
+    InitTables(L, slot.get());
+  }
+  return slot.get();
+}
+
+ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number) {
+  StateData* d = Data(L);
+  auto owned = std::make_unique<ClassInfo>();
+  ClassInfo* info = owned.get();
+  info->name = path;
+  info->tag = tag;
+  d->byTag[tag] = std::move(owned);
+  d->byType.emplace(type, info);
+  if (d->byNumber.size() <= static_cast<size_t>(number)) d->byNumber.resize(number + 1);
+  d->byNumber[number] = info;
+  InitTables(L, info);
+  info->gettersRef = NewTableRef(L);
+  info->settersRef = NewTableRef(L);
+
+  lua_newtable(L);
+  lua_pushliteral(L, "__index");
+  PushRef(L, info->tableRef);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__newindex");
+  PushRef(L, info->settersRef);
+  PushRef(L, info->gettersRef);
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, &InstanceNewIndex, 3);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__eq");
+  PushRef(L, d->eqRef);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__tostring");
+  lua_pushcfunction(L, &BoxToString);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__gc");
+  lua_pushcfunction(L, &BoxGc);
+  lua_rawset(L, -3);
+  info->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return info;
+}
+
+void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
+  cls->base = base;
+  base->derived.push_back(cls);
+  // Property tables inherit the base's through plain __index chaining.
+  for (auto [mine, theirs] : {std::pair{cls->gettersRef, base->gettersRef}, std::pair{cls->settersRef, base->settersRef}}) {
+    PushRef(L, mine);
+    lua_newtable(L);
+    lua_pushliteral(L, "__index");
+    PushRef(L, theirs);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+  }
+  if (base->hasGetters) UsePropertyIndex(L, cls);
+}
+
+void SetFunction(lua_State* L, ClassInfo* info, const std::string& name) {
+  PushRef(L, info->tableRef);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool hasSetter, bool isStatic) {
+  PushRef(L, isStatic ? info->staticGettersRef : info->gettersRef);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+  if (hasSetter) {
+    PushRef(L, isStatic ? info->staticSettersRef : info->settersRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+  }
+  if (!isStatic) UsePropertyIndex(L, info);
+}
+
+void PushDelegateConstructor(lua_State* L, const std::string& qualifiedName) {
+  lua_pushlstring(L, qualifiedName.data(), qualifiedName.size());
+  lua_pushcclosure(L, &DelegateConstructor, 1);
+}
+
+void NewEnum(lua_State* L, const std::string& path) {
+  PushTablePath(L, path);
+  if (lua_getmetatable(L, -1)) {  // registered before
+    lua_pop(L, 2);
+    return;
+  }
+  lua_newtable(L);  // the values, behind __index so that assignment is refused
+  lua_pushliteral(L, "IntToEnum");
+  lua_pushlstring(L, path.data(), path.size());
+  lua_pushcclosure(L, &IntToEnum, 1);
+  lua_rawset(L, -3);
+  lua_newtable(L);
+  lua_pushliteral(L, "__index");
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__newindex");
+  lua_pushlstring(L, path.data(), path.size());
+  lua_pushcclosure(L, &EnumNewIndex, 1);
+  lua_rawset(L, -3);
+  lua_setmetatable(L, -3);
+  lua_pop(L, 2);
+}
+
+void SetEnumValue(lua_State* L, const std::string& path, const std::string& name, lua_Number value) {
+  PushTablePath(L, path);
+  lua_getmetatable(L, -1);
+  lua_pushliteral(L, "__index");
+  lua_rawget(L, -2);
+  lua_pushlstring(L, name.data(), name.size());
+  lua_pushnumber(L, value);
+  lua_rawset(L, -3);
+  lua_pop(L, 3);
+}
+
+}  // namespace detail
+
+StaticLibraryBuilder::StaticLibraryBuilder(State& state, std::string path) : TableBuilder(state, std::move(path)) {
+  bool isNew = !Data(L_)->libraries.count(path_);
+  info_ = detail::TableInfo(L_, path_);
+  if (isNew) Record("", MemberKind::StaticLibrary, nullptr, 0, 0);
+}
+
+}  // namespace lua

@@ -1,0 +1,219 @@
+#pragma once
+// Calling bound C++ callables from Lua: argument checks, conversion, results.
+//
+// Every binding is a C closure whose one upvalue is a FnBox holding the
+// callable and the qualified name used in error messages. Errors are pushed
+// as messages and raised by the outermost thunk, after every C++ local of the
+// call has been destroyed.
+#include <lua.hpp>
+
+#include <exception>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "lua/stack.h"
+
+namespace lua {
+
+struct FnBoxBase {
+  void (*destroy)(FnBoxBase*) = nullptr;
+  std::string name;  // "NetWriter.WriteInt32"
+  const void* selfTag = nullptr;
+};
+
+template <class F>
+struct FnBox : FnBoxBase {
+  F fn;
+  explicit FnBox(F f) : fn(std::move(f)) {}
+};
+
+// Pushes a userdata holding `fn` (destroyed by __gc) and returns it.
+template <class F>
+FnBox<F>* NewFnBox(lua_State* L, std::string name, F fn) {
+  void* mem = lua_newuserdata(L, sizeof(FnBox<F>));
+  auto* box = new (mem) FnBox<F>(std::move(fn));
+  box->name = std::move(name);
+  box->destroy = [](FnBoxBase* b) { static_cast<FnBox<F>*>(b)->~FnBox<F>(); };
+  lua_rawgeti(L, LUA_REGISTRYINDEX, Data(L)->fnBoxMetaRef);
+  lua_setmetatable(L, -2);
+  return box;
+}
+
+// ---- callable traits ----
+
+template <class... A>
+struct ArgList {
+  static constexpr size_t kCount = sizeof...(A);
+};
+
+template <class F>
+struct Callable : Callable<decltype(&std::decay_t<F>::operator())> {
+  static constexpr bool kMember = false;
+};
+template <class R, class... A>
+struct Callable<R (*)(A...)> {
+  using Ret = R;
+  using Args = ArgList<A...>;
+  static constexpr bool kMember = false;
+};
+template <class R, class... A>
+struct Callable<R (*)(A...) noexcept> : Callable<R (*)(A...)> {};
+#define BC_LUA_MEMBER_TRAITS(QUAL)                          \
+  template <class C, class R, class... A>                   \
+  struct Callable<R (C::*)(A...) QUAL> {                    \
+    using Ret = R;                                          \
+    using Args = ArgList<A...>;                             \
+    using Class = C;                                        \
+    static constexpr bool kMember = true;                   \
+  };
+BC_LUA_MEMBER_TRAITS()
+BC_LUA_MEMBER_TRAITS(const)
+BC_LUA_MEMBER_TRAITS(noexcept)
+BC_LUA_MEMBER_TRAITS(const noexcept)
+#undef BC_LUA_MEMBER_TRAITS
+
+// ---- arguments ----
+
+template <class P>
+using ArgStack = Stack<std::remove_cvref_t<P>>;
+
+template <class P>
+decltype(auto) PassArg(typename ArgStack<P>::Holder& h) {
+  using Passed = decltype(ArgStack<P>::Pass(h));
+  if constexpr (std::is_lvalue_reference_v<P> || !std::is_reference_v<Passed>) {
+    return ArgStack<P>::Pass(h);
+  } else {
+    return std::move(ArgStack<P>::Pass(h));
+  }
+}
+
+template <class... A>
+constexpr int RequiredCount() {
+  constexpr bool optional[] = {ArgStack<A>::kOptional..., false};
+  int required = 0;
+  for (int i = 0; i < static_cast<int>(sizeof...(A)); ++i)
+    if (!optional[i]) required = i + 1;
+  return required;
+}
+
+void PushArgCountError(lua_State* L, const std::string& fn, int min, int max, int got);
+void PushArgTypeError(lua_State* L, const std::string& fn, int argNo, const std::string& expected, int idx);
+void PushSelfError(lua_State* L, const std::string& fn, const std::string& expected, bool destroyed, int idx);
+void PushCallFailure(lua_State* L, const std::string& fn, const char* what);
+
+// Checks and converts the arguments at first.. and calls `invoke` with them.
+// Returns the number of results, or -1 with an error message pushed.
+template <class R, class... A, class Invoke, size_t... I>
+int CallChecked(lua_State* L, int first, const std::string& name, Invoke&& invoke, std::index_sequence<I...>) {
+  constexpr int kMax = static_cast<int>(sizeof...(A));
+  constexpr int kMin = RequiredCount<A...>();
+  int got = lua_gettop(L) - first + 1;
+  if (got < kMin || got > kMax) {
+    PushArgCountError(L, name, kMin, kMax, got);
+    return -1;
+  }
+  std::tuple<typename ArgStack<A>::Holder...> holders{};
+  int bad = 0;
+  ((bad == 0 && !ArgStack<A>::Get(L, first + static_cast<int>(I), std::get<I>(holders)) ? (bad = I + 1) : 0), ...);
+  if (bad) {
+    using NameFn = std::string (*)(lua_State*);
+    constexpr NameFn names[] = {&ArgStack<A>::Name..., nullptr};
+    PushArgTypeError(L, name, bad, names[bad - 1](L), first + bad - 1);
+    return -1;
+  }
+  try {
+    if constexpr (std::is_void_v<R>) {
+      invoke(PassArg<A>(std::get<I>(holders))...);
+      return 0;
+    } else {
+      return PushResult(L, invoke(PassArg<A>(std::get<I>(holders))...));
+    }
+  } catch (const std::exception& e) {
+    PushCallFailure(L, name, e.what());
+  } catch (...) {
+    PushCallFailure(L, name, "unknown C++ exception");
+  }
+  return -1;
+}
+
+template <class R, class Args>
+struct Invoker;
+template <class R, class... A>
+struct Invoker<R, ArgList<A...>> {
+  // A static function, or a free callable.
+  template <class F>
+  static int Free(lua_State* L, FnBox<F>* box) {
+    return CallChecked<R, A...>(L, 1, box->name, [box](auto&&... a) -> R { return box->fn(std::forward<decltype(a)>(a)...); },
+                                std::index_sequence_for<A...>{});
+  }
+  // An instance function: self at 1 as T, then the arguments.
+  template <class T, class F>
+  static int Member(lua_State* L, FnBox<F>* box) {
+    bool destroyed = false;
+    T* self = ToObject<T>(L, 1, &destroyed);
+    if (!self) {
+      PushSelfError(L, box->name, ClassName<T>(L), destroyed, 1);
+      return -1;
+    }
+    return CallChecked<R, A...>(
+        L, 2, box->name,
+        [box, self](auto&&... a) -> R {
+          if constexpr (std::is_member_function_pointer_v<F>) {
+            return (self->*(box->fn))(std::forward<decltype(a)>(a)...);
+          } else {
+            return box->fn(*self, std::forward<decltype(a)>(a)...);
+          }
+        },
+        std::index_sequence_for<A...>{});
+  }
+};
+
+// The argument list of an extension method `fn(T&, A...)` without its self.
+template <class Args>
+struct DropFirst;
+template <class S, class... A>
+struct DropFirst<ArgList<S, A...>> {
+  using Self = S;
+  using Type = ArgList<A...>;
+};
+
+// The arguments of an instance function without its self.
+template <class F, bool = std::is_member_function_pointer_v<F>>
+struct MethodArgs {
+  using Type = typename Callable<F>::Args;
+};
+template <class F>
+struct MethodArgs<F, false> {
+  using Type = typename DropFirst<typename Callable<F>::Args>::Type;
+};
+
+template <class F>
+int FreeThunk(lua_State* L) {
+  auto* box = static_cast<FnBox<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int n = Invoker<typename Callable<F>::Ret, typename Callable<F>::Args>::Free(L, box);
+  return n < 0 ? lua_error(L) : n;
+}
+
+template <class T, class F>
+int MemberThunk(lua_State* L) {
+  auto* box = static_cast<FnBox<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int n = Invoker<typename Callable<F>::Ret, typename MethodArgs<F>::Type>::template Member<T>(L, box);
+  return n < 0 ? lua_error(L) : n;
+}
+
+// Pushes a closure calling `fn` with checked arguments.
+template <class F>
+void PushFunction(lua_State* L, std::string name, F fn) {
+  NewFnBox(L, std::move(name), std::move(fn));
+  lua_pushcclosure(L, &FreeThunk<F>, 1);
+}
+
+template <class T, class F>
+void PushMethod(lua_State* L, std::string name, F fn) {
+  NewFnBox(L, std::move(name), std::move(fn))->selfTag = TypeTag<T>();
+  lua_pushcclosure(L, &MemberThunk<T, F>, 1);
+}
+
+}  // namespace lua

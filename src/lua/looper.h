@@ -1,0 +1,25 @@
+#pragma once
+// The looper: a behaviour that forwards frame ticks to the scripts' globals
+// Update(deltaTime, unscaledDeltaTime), LateUpdate() and FixedUpdate(fixedDeltaTime),
+// each only when the script defines it. Closing the state makes it idle.
+#include <memory>
+
+#include "engine/component.h"
+#include "lua/state.h"
+
+namespace lua {
+
+class Looper : public engine::Behaviour {
+ public:
+  const char* TypeName() const override { return "LuaLooper"; }
+  void Bind(State& state) { life_ = state.life(); }
+
+  void Update() override;
+  void LateUpdate() override;
+  void FixedUpdate() override;
+
+ private:
+  std::shared_ptr<Life> life_;
+};
+
+}  // namespace lua
