@@ -19,6 +19,11 @@ int WriteScriptDocs(const std::string& path) {
   lua::State state;
   RegisterScriptSurface(state);
   std::ofstream out(path);
+  out << "# Script surface\n\n"
+         "Every class, function and variable the game scripts can reach, one line per member, in\n"
+         "registration order. Generated from the registrations by\n"
+         "`bramblecrest --write-script-docs docs/scripting.md`; do not edit by hand. How values,\n"
+         "objects, callbacks and routines cross is in docs/lua-binding.md.\n\n";
   state.registry().WriteMarkdown(out);
   if (!out) {
     std::fprintf(stderr, "bramblecrest: cannot write %s\n", path.c_str());
