@@ -36,6 +36,7 @@ const char* UsageText() {
          "  --log-level L          info, warning or error (default info)\n"
          "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
          "  --width W, --height H  window size (default 1280x720)\n"
+         "  --server HOST:PORT     the game server the scripts connect to (BC_GAME_SERVER)\n"
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
          "                         then run frames until the script quits (or --frames pass)\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
@@ -99,6 +100,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         error = "unknown log level '" + v + "' (use info, warning or error)";
         return false;
       }
+    } else if (arg == "--server") {
+      if (!value(out.gameServer)) return false;
     } else if (arg == "--exec") {
       if (!value(out.execFile)) return false;
     } else if (arg == "--write-script-docs") {
