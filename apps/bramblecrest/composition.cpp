@@ -81,8 +81,10 @@ void ComposeBoot(BootServices& services) {
 
   auto updateLog = std::make_shared<UpdateLog>();
   const EventHandler logPrompt(&LogPrompt);
-  services.startUpdate = [updateLog, logPrompt] {
+  const EventHandler logSuccess([](const EventPtr&) { LogUtils::Log("update: content is up to date"); });
+  services.startUpdate = [updateLog, logPrompt, logSuccess] {
     for (const Prompt& p : kPrompts) AppMgr::EventManager()->AddListener(p.id, logPrompt);
+    AppMgr::EventManager()->AddListener(Events::UpdateSuccess, logSuccess);
     vesk::Updater* updater = vesk::Updater::Instance();
     if (!updater) {
       LogUtils::LogError("update: no updater in the first scene");

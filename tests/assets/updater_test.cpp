@@ -1,6 +1,8 @@
 // The updater over file:// content: copying, comparing, fetching, merging.
 #include <set>
 
+#include "app/app_const.h"
+#include "app/app_settings.h"
 #include "assets/file_hash.h"
 #include "assets/packed_file.h"
 #include "updater_fixture.h"
@@ -200,6 +202,27 @@ TEST(UpdaterPlatform, ReleaseFolderByProfile) {
   EXPECT_EQ(vesk::GetPlatformForAssetBundles(P::IOS), "zr_ios_release");
   EXPECT_EQ(vesk::GetPlatformForAssetBundles(P::Desktop), "zr_windows_release");
   EXPECT_EQ(vesk::GetPlatformForAssetBundles(P::Editor), "zr_windows_release");
+}
+
+TEST(UpdaterSettings, BaseUrlIsTheSettingOrTheResourceServer) {
+  AppSettings::Clear();
+  EXPECT_EQ(vesk::Updater().baseURL, AppConst::ResOSS());
+  AppSettings::Set("baseURL", "http://content.test/cdn/");
+  EXPECT_EQ(vesk::Updater().baseURL, "http://content.test/cdn/");
+  AppSettings::Clear();
+}
+
+TEST_F(UpdaterTest, ASecondUpdaterRemovesItself) {
+  Build("v5", "--version 5");
+  Launch(tmp / "v5/packaged", FileUrl("v5"));
+  vesk::Updater* first = vesk::Updater::Instance();
+  engine::Node* other = engine::Node::Create("Updater2");
+  other->AddComponent<vesk::Updater>();
+  player->Step(1);
+  EXPECT_EQ(vesk::Updater::Instance(), first);
+  EXPECT_EQ(engine::Node::Find("Updater2"), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Finished(); }));
+  EXPECT_EQ(Count(Events::StartApp), 1);
 }
 
 TEST_F(UpdaterTest, ClearDeletesTheUpdateFolderAndStartsOverFromWait) {

@@ -69,6 +69,9 @@ TEST(BootUpdate, FreshPersistentFolderBootsThroughTheUpdaterFromFileContent) {
     EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
   EXPECT_NE(out.find("V1:-1,V2:4"), std::string::npos) << out;
   EXPECT_NE(out.find("update: content version 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("update: content is up to date"), std::string::npos) << out;
+  // A plain folder given as --content-url is read as file:// content.
+  EXPECT_NE(out.find("服务器版本URL:file://" + (dir / "content/zr_windows_release/ver")), std::string::npos) << out;
   ExpectMatchesServer(dir / "persistent/DLC/", dir / "content/zr_windows_release/ver");
 }
 
