@@ -17,6 +17,13 @@ bool ParseInt(const std::string& text, long long& out) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+// A base address ending in "/"; a plain folder becomes its file:// address.
+std::string ContentUrl(std::string v) {
+  if (v.find("://") == std::string::npos) v = "file://" + std::filesystem::absolute(v).string();
+  if (v.empty() || v.back() != '/') v += '/';
+  return v;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -33,6 +40,8 @@ const char* UsageText() {
          "  --streaming DIR        packaged assets folder (default: <data>/StreamingAssets)\n"
          "  --persistent DIR       writable folder kept between runs\n"
          "                         (default: $XDG_DATA_HOME/bramblecrest or ~/.local/share/bramblecrest)\n"
+         "  --content-url URL      content server base address (the setting baseURL): http://host/path/,\n"
+         "                         file:///folder/ or a plain folder; the release folders sit below it\n"
          "  --log-level L          info, warning or error (default info)\n"
          "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
          "  --width W, --height H  window size (default 1280x720)\n"
@@ -94,6 +103,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(streaming)) return false;
     } else if (arg == "--persistent") {
       if (!value(persistent)) return false;
+    } else if (arg == "--content-url") {
+      if (!value(v)) return false;
+      out.settings.emplace_back("baseURL", ContentUrl(v));
     } else if (arg == "--log-level") {
       if (!value(v)) return false;
       if (!engine::ParseLogLevel(v, &out.logLevel)) {
