@@ -3,17 +3,11 @@
 #include <charconv>
 
 #include "net/net_writer.h"
+#include "util/string_helper.h"
 
 namespace bcserver {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
+int HexValue(char c) { return StringHelper::HexValue(c); }
 }  // namespace
 
 std::string UrlUnescape(std::string_view text) {

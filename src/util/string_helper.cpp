@@ -1,15 +1,11 @@
 #include "util/string_helper.h"
 
-namespace {
-
-int HexValue(char c) {
+int StringHelper::HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::optional<std::vector<uint8_t>> StringHelper::HexToBytes(std::string_view hex, std::string* error) {
   if (hex.size() % 2 != 0) {

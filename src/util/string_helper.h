@@ -10,6 +10,8 @@
 
 class StringHelper {
  public:
+  // The value of one hexadecimal digit (either case), or -1.
+  static int HexValue(char c);
   // The UTF-8 bytes of the text (texts are UTF-8 already); the three names are one operation.
   static std::vector<uint8_t> ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
   static std::vector<uint8_t> ToByteArray(std::string_view text) { return ToBytes(text); }
