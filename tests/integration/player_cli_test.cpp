@@ -77,3 +77,15 @@ TEST(PlayerCli, LogLevelFiltersTheLog) {
   EXPECT_EQ(p.Wait(), 0);
   EXPECT_EQ(p.Output().find("[info]"), std::string::npos) << p.Output();
 }
+
+// docs/scripting.md is generated from the registrations; it must match them.
+TEST(PlayerCli, ScriptingDocsMatchTheRegistrations) {
+  TempDir dir;
+  ChildProcess p(Player(), {"--write-script-docs", dir / "scripting.md", "--persistent", dir / "p"}, dir / "out.txt");
+  ASSERT_EQ(p.Wait(), 0) << p.Output();
+  const char* src = std::getenv("BC_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(testing_support::ReadFile(dir / "scripting.md"),
+            testing_support::ReadFile(std::string(src) + "/docs/scripting.md"))
+      << "regenerate with: bramblecrest --write-script-docs docs/scripting.md";
+}
