@@ -45,6 +45,7 @@ TEST_F(ClientTest, CallbacksAssignedInLuaReceiveWhatTheClientHandsThem) {
     end)
     client.OnGetMsg = onMsg
     assert(client.OnGetMsg == onMsg)
+    assert(client.NetSuccess == 0)
     assert(type(client.NetErrorCallback) == "function")  -- the logging default
     client.NetErrorCallback = function(kind, actionId, message) errors = kind .. "/" .. actionId .. "/" .. message end
     client.CommonCallback = function(reader) return reader.StatusCode == 0 end
