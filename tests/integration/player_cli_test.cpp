@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "boot_update_content.h"
 #include "child_process.h"
 
 using testing_support::ChildProcess;
@@ -16,7 +17,8 @@ TEST(PlayerCli, HelpDescribesTheOptions) {
   ChildProcess p(Player(), {"--help"}, dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   std::string out = p.Output();
-  for (const char* opt : {"--headless", "--unthrottled", "--frames", "--platform", "--persistent", "--log-level"})
+  for (const char* opt :
+       {"--headless", "--unthrottled", "--frames", "--platform", "--persistent", "--content-url", "--log-level"})
     EXPECT_NE(out.find(opt), std::string::npos) << opt;
 }
 
@@ -44,10 +46,11 @@ TEST(PlayerCli, BadArgumentsExitWithAClearMessage) {
 
 TEST(PlayerCli, HeadlessRunBootsThroughEveryPhaseAndQuitsCleanly) {
   TempDir dir;
-  ChildProcess p(Player(),
-                 {"--headless", "--unthrottled", "--frames", "120", "--platform", "android", "--persistent",
-                  dir / "persistent", "--data", dir.path()},
-                 dir / "out.txt");
+  ASSERT_EQ(testing_support::BuildBootContent(dir / "content", "--version 2"), "");
+  std::vector<std::string> args{"--headless", "--frames", "120", "--platform", "android", "--persistent",
+                                dir / "persistent", "--data", dir.path()};
+  for (const auto& a : testing_support::ContentArgs(dir / "content")) args.push_back(a);
+  ChildProcess p(Player(), args, dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   std::string out = p.Output();
   for (const char* phase : {"update", "assets", "scripts", "game"})
@@ -59,7 +62,10 @@ TEST(PlayerCli, HeadlessRunBootsThroughEveryPhaseAndQuitsCleanly) {
 
 TEST(PlayerCli, SigtermRunsTheQuitSequenceOnceAndExitsZero) {
   TempDir dir;
-  ChildProcess p(Player(), {"--headless", "--persistent", dir / "persistent", "--data", dir.path()}, dir / "out.txt");
+  ASSERT_EQ(testing_support::BuildBootContent(dir / "content", "--version 2"), "");
+  std::vector<std::string> args{"--headless", "--persistent", dir / "persistent", "--data", dir.path()};
+  for (const auto& a : testing_support::ContentArgs(dir / "content")) args.push_back(a);
+  ChildProcess p(Player(), args, dir / "out.txt");
   ASSERT_TRUE(p.WaitForOutput("boot: game done")) << p.Output();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(), 0);
@@ -77,7 +83,6 @@ TEST(PlayerCli, LogLevelFiltersTheLog) {
   EXPECT_EQ(p.Wait(), 0);
   EXPECT_EQ(p.Output().find("[info]"), std::string::npos) << p.Output();
 }
-
 // docs/scripting.md is generated from the registrations; it must match them.
 TEST(PlayerCli, ScriptingDocsMatchTheRegistrations) {
   TempDir dir;
