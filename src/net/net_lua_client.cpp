@@ -36,8 +36,9 @@ void RegisterClient(lua::State& state) {
       .Method("Send",
               [](Client& c, int32_t actionId, Client::ResultCallback callback, std::shared_ptr<ActionParam> param,
                  bool showLoading) {
+                // The reason (no such action, or parameters it cannot write) is logged.
                 if (!c.Send(actionId, std::move(callback), std::move(param), showLoading))
-                  throw std::invalid_argument(util::Fmt("Not found {0} of GameAction object.", actionId));
+                  throw std::invalid_argument(util::Fmt("action {0} was not sent", actionId));
               })
       .Function("SendCurAction", &Client::SendCurAction)
       .Variable("OnGetMsg", &Client::OnGetMsg)

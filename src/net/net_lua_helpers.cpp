@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/game_setting.h"
 #include "engine/late_frame.h"
 #include "engine/player.h"
 #include "lua/class_builder.h"
@@ -66,7 +67,11 @@ void RegisterCiphers(lua::State& state) {
   lua::StaticLibraryBuilder(state, "EncryptUtils")
       .StaticFunction("GetFileMd5", &EncryptUtils::GetFileMd5)
       .StaticFunction("HashToMD5Hex", &EncryptUtils::HashToMD5Hex)
-      .StaticFunction("EncodePwd", &EncryptUtils::EncodePwd)
+      // Without a key, the client's password key (the one the login action uses).
+      .StaticFunction("EncodePwd",
+                      [](std::string_view text, std::optional<std::string> key) {
+                        return EncryptUtils::EncodePwd(text, key ? *key : GameSetting::ClientPasswordKey());
+                      })
       .StaticFunction("EncodeBase64", &EncryptUtils::EncodeBase64)
       .StaticFunction("DecodeBase64", &EncryptUtils::DecodeBase64)
       .StaticFunction("EncryptStr", &EncryptUtils::EncryptStr)

@@ -139,7 +139,8 @@ TEST_F(ClientTest, FailuresRaisedToTheScript) {
   Run("client = KorvNetClient.Create()");
   std::string error = Fail("client:Send(999, nil, nil, false)");
   EXPECT_NE(error.find("KorvNetClient.Send"), std::string::npos) << error;
-  EXPECT_NE(error.find("Not found 999 of GameAction object."), std::string::npos) << error;
+  EXPECT_NE(error.find("action 999 was not sent"), std::string::npos) << error;
+  EXPECT_NE(log_.joined().find("Not found 999 of GameAction object."), std::string::npos);
 
   Run("client:SetUrl('no-port') client:Open()");  // a wrong address is only logged
   EXPECT_NE(log_.joined().find("Url is error:no-port"), std::string::npos);

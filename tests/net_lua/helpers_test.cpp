@@ -34,6 +34,7 @@ TEST_F(NetLuaTest, CipherAndDigestRoundTrips) {
     assert(EncryptUtils.DecryptStr(EncryptUtils.EncryptStr(text, "0123456789abcdef"), "fedcba9876543210") == nil)
     local pwd = EncryptUtils.EncodePwd("secret", "key")
     assert(type(pwd) == "string" and pwd ~= "secret" and pwd == EncryptUtils.EncodePwd("secret", "key"))
+    assert(EncryptUtils.EncodePwd("secret") == EncryptUtils.EncodePwd("secret", "w2=5=8pd"))
   )");
   std::remove(path);
 }
