@@ -7,6 +7,7 @@
 #include "assets/manifest.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
+#include "net/net_lua.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::optional<std::vector<LuaBundleEntry>> ManifestLuaBundles() {
 void RegisterScriptSurface(lua::State& state) {
   RegisterUtilityClasses(state);
   RegisterAppClasses(state);
+  RegisterNetClasses(state);
   lua::RegisterEngineClasses(state);
 }
 
