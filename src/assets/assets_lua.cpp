@@ -16,7 +16,8 @@ using ScriptCompleted = std::function<void(std::shared_ptr<AssetRequest>)>;
 struct CompletedFromScript {
   ScriptCompleted fn;
   void operator()(AssetRequest* request) const {
-    fn(request ? std::static_pointer_cast<AssetRequest>(request->shared_from_this()) : nullptr);
+    // A request that no shared_ptr owns (made on the C++ stack) arrives as nil.
+    fn(request ? std::static_pointer_cast<AssetRequest>(request->weak_from_this().lock()) : nullptr);
   }
 };
 
