@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "net/crypto/des_algorithm_new.h"
+
 namespace bcserver {
 
 AccountTable::AccountTable() : random_(std::random_device{}()) {}
@@ -54,8 +56,11 @@ Role& AccountTable::CreateRole(Account& account, Role role) {
   return *account.role;
 }
 
-bool AccountTable::CheckPassword(const Account& account, const std::string& pwdField) {
-  return pwdField == account.password;
+bool AccountTable::CheckPassword(const Account& account, const std::string& pwdField,
+                                 const std::string& passwordKey) {
+  // An empty field would decode to the empty password: never accept it.
+  if (pwdField.empty()) return false;
+  return DESAlgorithmNew().DecodePwd(pwdField, passwordKey) == account.password;
 }
 
 }  // namespace bcserver

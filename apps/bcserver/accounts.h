@@ -40,9 +40,9 @@ class AccountTable {
   std::string OpenSession(Account& account);
   Role& CreateRole(Account& account, Role role);
 
-  // Whether the login's Pwd field proves the account's password. The field is
-  // compared as sent; the password cipher plugs in here to decode it first.
-  static bool CheckPassword(const Account& account, const std::string& pwdField);
+  // Whether the login's Pwd field, the password enciphered with the client's
+  // password cipher under `passwordKey`, proves the account's password.
+  static bool CheckPassword(const Account& account, const std::string& pwdField, const std::string& passwordKey);
 
  private:
   std::string RandomText(size_t length, const char* alphabet);

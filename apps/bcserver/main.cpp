@@ -14,6 +14,7 @@ const char kUsage[] =
     "  --port N        port to listen on (0 picks a free one; default 9001)\n"
     "  --bind ADDR     address to listen on (default 127.0.0.1)\n"
     "  --key KEY       signing key that request signatures are checked against (default empty)\n"
+    "  --password-key KEY  key of the login password cipher (default: the client's default key)\n"
     "  --rules FILE    JSON rules: fake answers per action number, and starting accounts\n"
     "  --gzip          gzip every reply\n"
     "  --max-frame N   largest request frame accepted, bytes (default 16777216)\n"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--gzip") {
       options.gzip = true;
-    } else if (arg == "--port" || arg == "--bind" || arg == "--key" || arg == "--rules" || arg == "--max-frame") {
+    } else if (arg == "--port" || arg == "--bind" || arg == "--key" || arg == "--rules" || arg == "--max-frame" ||
+               arg == "--password-key") {
       if (!NeedValue(i, argc, arg.c_str())) return 2;
       std::string value = argv[++i];
       if (arg == "--port") {
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         bind = value;
       } else if (arg == "--key") {
         options.key = value;
+      } else if (arg == "--password-key") {
+        options.passwordKey = value;
       } else if (arg == "--max-frame") {
         maxFrame = std::strtoull(value.c_str(), nullptr, 10);
       } else {

@@ -23,10 +23,10 @@ Answer Refuse(int32_t status, std::string description) {
   return a;
 }
 
-Answer Login(AccountTable& accounts, const RequestText& req) {
+Answer Login(AccountTable& accounts, const RequestText& req, const std::string& passwordKey) {
   Account* account = accounts.Find(req.Get("Pid").value_or(""));
   if (!account) return Refuse(kStatusNoAccount, "account not found");
-  if (!AccountTable::CheckPassword(*account, req.Get("Pwd").value_or(""))) {
+  if (!AccountTable::CheckPassword(*account, req.Get("Pwd").value_or(""), passwordKey)) {
     return Refuse(kStatusWrongPassword, "wrong password");
   }
   Answer a;
@@ -121,7 +121,7 @@ Reply ServerCore::Handle(std::string_view wire) {
     } else {
       switch (reply.actionId) {
         case 1: break;  // heartbeat
-        case 1001: answer = Login(accounts_, *req); break;
+        case 1001: answer = Login(accounts_, *req, options_.passwordKey); break;
         case 1002: answer = Register(accounts_); break;
         case 1005: answer = CreateRole(accounts_, *req); break;
         case 1008: answer = EnterWorld(accounts_, *req); break;

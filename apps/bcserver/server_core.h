@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/game_setting.h"
 #include "bcserver/accounts.h"
 #include "bcserver/rules.h"
 #include "net/net_types.h"
@@ -13,6 +14,8 @@ namespace bcserver {
 
 struct ServerOptions {
   std::string key;  // the signing key requests are checked against
+  // The key of the login password cipher: the client's default unless deployed otherwise.
+  std::string passwordKey = GameSetting::DefaultClientPasswordKey;
   bool gzip = false;  // gzip every reply
   Rules rules;
 };

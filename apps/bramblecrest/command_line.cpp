@@ -36,8 +36,12 @@ const char* UsageText() {
          "  --log-level L          info, warning or error (default info)\n"
          "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
          "  --width W, --height H  window size (default 1280x720)\n"
+         "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
+         "                         then run frames until the script quits (or --frames pass)\n"
+         "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
          "\n"
-         "Exit status: 0 after a clean quit, 2 for bad arguments.\n";
+         "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error,\n"
+         "2 for bad arguments.\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
@@ -95,6 +99,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         error = "unknown log level '" + v + "' (use info, warning or error)";
         return false;
       }
+    } else if (arg == "--exec") {
+      if (!value(out.execFile)) return false;
+    } else if (arg == "--write-script-docs") {
+      if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {
       if (!value(v)) return false;
       size_t eq = v.find('=');

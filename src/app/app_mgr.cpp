@@ -8,8 +8,8 @@
 #include "engine/player.h"
 #include "util/log_utils.h"
 
-std::unique_ptr<IEventMgr> AppMgr::_EventMgr;
-std::unique_ptr<IScriptMgr> AppMgr::_ScriptMgr;
+std::shared_ptr<IEventMgr> AppMgr::_EventMgr;
+std::shared_ptr<IScriptMgr> AppMgr::_ScriptMgr;
 bool AppMgr::_Init = false;
 BootServices AppMgr::_services;
 
@@ -30,9 +30,11 @@ void AppMgr::LogPhaseDone(const char* phase) {
   g_phaseStart = now;
 }
 
-IEventMgr* AppMgr::EventManager() {
-  if (!_EventMgr) _EventMgr = std::make_unique<::EventManager>();
-  return _EventMgr.get();
+IEventMgr* AppMgr::EventManager() { return EventManagerShared().get(); }
+
+std::shared_ptr<IEventMgr> AppMgr::EventManagerShared() {
+  if (!_EventMgr) _EventMgr = std::make_shared<::EventManager>();
+  return _EventMgr;
 }
 
 void AppMgr::Start() {
@@ -42,7 +44,7 @@ void AppMgr::Start() {
   }
   _Init = true;
   g_phaseStart = std::chrono::steady_clock::now();
-  _EventMgr = std::make_unique<::EventManager>();
+  _EventMgr = std::make_shared<::EventManager>();
   AppBehaviour::BindUpdateAction(_eventUpdateAction);
   _EventMgr->AddListener(Events::StartApp, _onStartApp);
   if (_services.setAssetsRuntimeMode) _services.setAssetsRuntimeMode(true);

@@ -20,6 +20,9 @@ class AppMgr {
   // The bus; created on first read when Start has not made one yet.
   static IEventMgr* EventManager();
   static IScriptMgr* ScriptManager() { return _ScriptMgr.get(); }
+  // The same objects as shared references, for the scripts.
+  static std::shared_ptr<IEventMgr> EventManagerShared();
+  static std::shared_ptr<IScriptMgr> ScriptManagerShared() { return _ScriptMgr; }
 
   // The composition fills these before the host starts.
   static BootServices& Services() { return _services; }
@@ -33,8 +36,8 @@ class AppMgr {
   static void StartScript();
   static void LogPhaseDone(const char* phase);
 
-  static std::unique_ptr<IEventMgr> _EventMgr;
-  static std::unique_ptr<IScriptMgr> _ScriptMgr;
+  static std::shared_ptr<IEventMgr> _EventMgr;
+  static std::shared_ptr<IScriptMgr> _ScriptMgr;
   static bool _Init;
   static const Action _eventUpdateAction;
   static const EventHandler _onStartApp;

@@ -97,17 +97,24 @@ bool KorvNetClient::Send(int32_t actionId, ResultCallback callback, std::shared_
     return false;
   }
   if (callback) action->Callback.Add(callback);
-  if (isSocket_) {
-    // The request is taken before the socket opens: opening builds the
-    // heartbeat on the same writer, which would otherwise consume it.
-    action->Head.MsgId = writer_->MsgId() - 1;
-    Bytes bytes = action->Send(param, *writer_);
+  if (isSocket_) action->Head.MsgId = writer_->MsgId() - 1;
+  // The request is taken before anything starts: opening the socket builds the
+  // heartbeat on the same writer, which would otherwise consume it.
+  Bytes bytes;
+  try {
+    bytes = action->Send(param, *writer_);
+  } catch (const std::exception& e) {
+    // A bad caller parameter: nothing is sent and the half-built text is dropped.
+    LogUtils::LogError("Action {0} send parameter error:{1}", actionId, e.what());
     writer_->ResetData();
+    return false;
+  }
+  writer_->ResetData();
+  if (isSocket_) {
     Open();
     if (socket_) socket_->Send(bytes, actionId);
   } else {
-    StartRoutine(HttpActionRoutine(action, param, showLoading, HeadFormater));
-    writer_->ResetData();
+    StartRoutine(HttpActionRoutine(action, std::move(bytes), showLoading, HeadFormater));
   }
   return true;
 }
@@ -124,10 +131,8 @@ void KorvNetClient::SendCurAction(int32_t actionId) {
   }
 }
 
-engine::Routine KorvNetClient::HttpActionRoutine(std::shared_ptr<GameAction> action,
-                                                 std::shared_ptr<ActionParam> param, bool showLoading,
+engine::Routine KorvNetClient::HttpActionRoutine(std::shared_ptr<GameAction> action, Bytes bytes, bool showLoading,
                                                  std::shared_ptr<IHeadFormater> formater) {
-  Bytes bytes = action->Send(param, *writer_);
   double start = elapsedClock();
   auto package = std::make_shared<HttpPackage>();
   package->WwwObject = engine::WebRequest::Put(url_.value_or(""), std::move(bytes));

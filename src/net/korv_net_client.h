@@ -52,7 +52,8 @@ class KorvNetClient : public engine::Behaviour {
   void Close();
   void ReBuildHearbeat();
 
-  // A built-in action; false (logged) when no action has that number.
+  // A built-in action; false (logged) when no action has that number or its
+  // parameters cannot be written (then nothing is sent).
   bool Send(int32_t actionId, ResultCallback callback, std::shared_ptr<ActionParam> param, bool showLoading);
   // A request the scripts wrote into Writer themselves.
   void SendCurAction(int32_t actionId);
@@ -82,8 +83,8 @@ class KorvNetClient : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  engine::Routine HttpActionRoutine(std::shared_ptr<GameAction> action, std::shared_ptr<ActionParam> param,
-                                    bool showLoading, std::shared_ptr<IHeadFormater> formater);
+  engine::Routine HttpActionRoutine(std::shared_ptr<GameAction> action, Bytes bytes, bool showLoading,
+                                    std::shared_ptr<IHeadFormater> formater);
   engine::Routine ScriptHttpRoutine(int32_t actionId);
   // OnRespond: the common filter, then the action's decode and callback.
   void OnRespond(const std::shared_ptr<GameAction>& action, const std::shared_ptr<NetReader>& reader);

@@ -50,17 +50,19 @@ TEST(PlayerCli, HeadlessRunBootsThroughEveryPhaseAndQuitsCleanly) {
                  dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   std::string out = p.Output();
-  for (const char* phase : {"update", "assets", "scripts", "game"})
+  for (const char* phase : {"update", "assets"})
     EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
+  // Without content there is no manifest, so the scripts never start.
+  EXPECT_EQ(CountOf(out, "没有资源信息"), 1) << out;
   EXPECT_NE(out.find("quit after 120 frames"), std::string::npos);
   // The log file in the persistent folder carries the same lines.
-  EXPECT_NE(testing_support::ReadFile(dir / "persistent/bramblecrest.log").find("boot: game done"), std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(dir / "persistent/bramblecrest.log").find("boot: assets done"), std::string::npos);
 }
 
 TEST(PlayerCli, SigtermRunsTheQuitSequenceOnceAndExitsZero) {
   TempDir dir;
   ChildProcess p(Player(), {"--headless", "--persistent", dir / "persistent", "--data", dir.path()}, dir / "out.txt");
-  ASSERT_TRUE(p.WaitForOutput("boot: game done")) << p.Output();
+  ASSERT_TRUE(p.WaitForOutput("boot: assets done")) << p.Output();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(), 0);
   // Disposing the boot triggers ApplicationQuit exactly once.
@@ -76,4 +78,16 @@ TEST(PlayerCli, LogLevelFiltersTheLog) {
                  dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   EXPECT_EQ(p.Output().find("[info]"), std::string::npos) << p.Output();
+}
+
+// docs/scripting.md is generated from the registrations; it must match them.
+TEST(PlayerCli, ScriptingDocsMatchTheRegistrations) {
+  TempDir dir;
+  ChildProcess p(Player(), {"--write-script-docs", dir / "scripting.md", "--persistent", dir / "p"}, dir / "out.txt");
+  ASSERT_EQ(p.Wait(), 0) << p.Output();
+  const char* src = std::getenv("BC_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(testing_support::ReadFile(dir / "scripting.md"),
+            testing_support::ReadFile(std::string(src) + "/docs/scripting.md"))
+      << "regenerate with: bramblecrest --write-script-docs docs/scripting.md";
 }

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "app/game_setting.h"
 #include "bcserver/rules.h"
 #include "bcserver/server_core.h"
+#include "net/crypto/des_algorithm_new.h"
 #include "net/head_formater.h"
 #include "net/net_reader.h"
 #include "net/net_writer.h"
@@ -14,6 +16,11 @@
 namespace {
 
 using namespace bcserver;
+
+// The login's Pwd field as the client sends it.
+std::string Enciphered(const std::string& password) {
+  return DESAlgorithmNew().EncodePwd(password, GameSetting::DefaultClientPasswordKey);
+}
 
 // Drives the server's protocol logic in-process with the client's own writer and reader.
 class ServerCoreTest : public ::testing::Test {
@@ -59,7 +66,7 @@ TEST_F(ServerCoreTest, RegisterLoginCreateRoleEnterWorld) {
   EXPECT_FALSE(pid.empty());
   EXPECT_EQ(pwd.size(), 8u);
 
-  auto login = Call(1001, {{"Pid", pid}, {"Pwd", pwd}, {"DeviceID", "dev"}});
+  auto login = Call(1001, {{"Pid", pid}, {"Pwd", Enciphered(pwd)}, {"DeviceID", "dev"}});
   ASSERT_TRUE(login->Success()) << login->Description();
   std::string session = login->ReadString().value_or("");
   std::string userId = login->ReadString().value_or("");
@@ -88,10 +95,10 @@ TEST_F(ServerCoreTest, RegisterLoginCreateRoleEnterWorld) {
 }
 
 TEST_F(ServerCoreTest, RefusalsCarryTheirStatus) {
-  EXPECT_EQ(Call(1001, {{"Pid", "nobody"}, {"Pwd", "x"}})->StatusCode(), kStatusNoAccount);
-  EXPECT_EQ(Call(1001, {{"Pid", "ann"}, {"Pwd", "wrong"}})->StatusCode(), kStatusWrongPassword);
-  EXPECT_TRUE(Call(1001, {{"Pid", "ann"}, {"Pwd", "pw1"}})->Success());
-  auto bad = Call(1001, {{"Pid", "ann"}, {"Pwd", "pw1"}}, "other key");
+  EXPECT_EQ(Call(1001, {{"Pid", "nobody"}, {"Pwd", Enciphered("x")}})->StatusCode(), kStatusNoAccount);
+  EXPECT_EQ(Call(1001, {{"Pid", "ann"}, {"Pwd", Enciphered("wrong")}})->StatusCode(), kStatusWrongPassword);
+  EXPECT_TRUE(Call(1001, {{"Pid", "ann"}, {"Pwd", Enciphered("pw1")}})->Success());
+  auto bad = Call(1001, {{"Pid", "ann"}, {"Pwd", Enciphered("pw1")}}, "other key");
   EXPECT_EQ(bad->StatusCode(), kStatusBadSign);
   EXPECT_EQ(bad->Description(), "sign error");
   auto unknown = Call(4242);

@@ -1,0 +1,159 @@
+#include "app/lua_mgr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "app/app_behaviour.h"
+#include "app/app_const.h"
+#include "app/app_mgr.h"
+#include "engine/node.h"
+#include "lua/looper.h"
+#include "lua/native_libs.h"
+#include "util/log_utils.h"
+
+ScriptHostPorts& LuaMgr::Ports() {
+  static ScriptHostPorts ports;
+  return ports;
+}
+
+LuaMgr::LuaMgr() { _loader.SetReadFromBundles(true); }
+
+LuaMgr::~LuaMgr() {
+  *_alive = false;
+  StopScriptEngine();
+}
+
+std::string LuaMgr::BundleKey(const std::string& dir) {
+  std::string prefix = std::string("Assets/") + AppConst::vars().LuaBytesDir;
+  if (!prefix.empty()) prefix.pop_back();  // "Assets/LuaBytes"
+  std::string folder = dir;
+  for (size_t p; !prefix.empty() && (p = folder.find(prefix)) != std::string::npos;) folder.erase(p, prefix.size());
+  std::string key = "lua";
+  if (!folder.empty()) {
+    for (char& c : folder) c = c == '/' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "/Game/UI" becomes "_game_ui"; a folder without a leading slash still gets one separator.
+    key += folder.front() == '_' ? folder : "_" + folder;
+  }
+  return key;
+}
+
+void LuaMgr::CreateState() {
+  _luaState = std::make_unique<lua::State>(&_loader);
+  if (Ports().registerSurface) Ports().registerSurface(*_luaState);
+  _luaState->SetRoutineOwner(AppBehaviour::Instance());
+  LoadLibs();
+}
+
+void LuaMgr::LoadLibs() { lua::OpenNativeLibs(_luaState->L()); }
+
+void LuaMgr::StartScriptEngine() {
+  CreateState();
+  InitLuaLoad();
+}
+
+void LuaMgr::InitLuaLoad() {
+  if (AppConst::DebugMode()) {
+    _loader.SetReadFromBundles(false);
+    _loader.AddSearchPath(LuaConst::vars().luaDir);
+    OnLuaLoadFinish();
+    return;
+  }
+  AppBehaviour::StartCorotuneGlobal(LoadLuaBundle());
+}
+
+engine::Routine LuaMgr::LoadLuaBundle() {
+  std::shared_ptr<bool> alive = _alive;
+  std::optional<std::vector<LuaBundleEntry>> bundles;
+  if (Ports().luaBundles) bundles = Ports().luaBundles();
+  if (!bundles) {
+    LogUtils::LogError("没有资源信息");
+    co_return;
+  }
+  for (const LuaBundleEntry& entry : *bundles)
+    if (entry.bundle) _loader.AddBundle(BundleKey(entry.dir), entry.bundle);
+  co_await engine::NextFrame{};
+  if (*alive && _luaState) OnLuaLoadFinish();
+}
+
+void LuaMgr::OnLuaLoadFinish() {
+  lua_settop(_luaState->L(), 0);
+  _luaState->Start();
+  if (!StartMain()) return;  // the error is logged; no looper then
+  StartLooper();
+  AppMgr::NotifyScriptsStarted();
+}
+
+bool LuaMgr::StartMain() {
+  if (!_luaState->DoFile("Main.lua").ok) return false;
+  return _luaState->CallGlobal("Main").ok;
+}
+
+void LuaMgr::StartLooper() {
+  if (_luaLooper) return;
+  engine::Node* node = engine::Node::Create("LuaLooper");
+  if (!node) return;
+  lua::Looper* looper = node->AddComponent<lua::Looper>();
+  looper->Bind(*_luaState);
+  node->DontDestroyOnLoad();
+  _luaLooper = looper;
+}
+
+bool LuaMgr::RunFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  _loader.SetReadFromBundles(false);
+  fs::path file = fs::absolute(path);
+  _loader.AddSearchPath(file.parent_path().string());
+  CreateState();
+  lua_settop(_luaState->L(), 0);
+  _luaState->Start();
+  bool ok = _luaState->DoFile(file.filename().string()).ok;
+  StartLooper();
+  return ok;
+}
+
+void LuaMgr::DoFile(const std::string& fileName) {
+  if (_luaState) _luaState->DoFile(fileName);
+}
+
+void LuaMgr::CallFunction(const std::string& funcName, const std::vector<std::string>& args) {
+  if (!_luaState) return;
+  lua_State* L = _luaState->L();
+  lua_getglobal(L, funcName.c_str());
+  if (lua_type(L, -1) != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    return;
+  }
+  for (const std::string& a : args) lua_pushlstring(L, a.data(), a.size());
+  _luaState->Call(static_cast<int>(args.size()), 0);
+}
+
+void LuaMgr::StopScriptEngine() {
+  if (lua::Looper* looper = _luaLooper.Get()) looper->node()->Destroy();
+  _luaLooper = nullptr;
+  if (_luaState) {
+    DetachProfiler();
+    _luaState->Close();
+    _luaState.reset();
+  }
+  _loader.Dispose();
+}
+
+void LuaMgr::Reload() { _loader.Reset(); }
+
+void LuaMgr::Destroy() { StopScriptEngine(); }
+
+void LuaMgr::AttachProfiler() {
+  if (_profiler || !_luaState) return;
+  lua::Result error;
+  std::optional<lua::Ref> table = _luaState->Require("profiler", &error);
+  if (!table) return;
+  _profiler = std::move(table);
+  _profiler->CallMethod("start");
+}
+
+void LuaMgr::DetachProfiler() {
+  if (!_profiler) return;
+  _profiler->CallMethod("stop");
+  _profiler.reset();
+}
