@@ -3,10 +3,12 @@
 #include "app/app_lua.h"
 #include "app/lua_mgr.h"
 #include "assets/assets.h"
+#include "assets/assets_lua.h"
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
+#include "services/services_lua.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterUtilityClasses(state);
   RegisterAppClasses(state);
   lua::RegisterEngineClasses(state);
+  RegisterServicesClasses(state);
+  RegisterAssetsClasses(state);
 }
 
 void InstallScriptHost(BootServices& services) {

@@ -1,6 +1,7 @@
 // The services' Lua files under tests/scripts/services, each run by the real
 // player with --exec over a fresh persistent folder. A file passes when the
-// player exits 0 having printed "script passed: <name>" and no Lua error.
+// player exits 0 having printed "SCRIPT OK" (check.done) and no failure or
+// Lua error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -38,9 +39,7 @@ class ServiceScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     player_ = Env("BC_BINARY_DIR", "build") + "/apps/bramblecrest/bramblecrest";
-    if (!fs::exists(player_)) GTEST_SKIP() << "no player at " << player_;
-    if (Shell(player_ + " --help").output.find("--exec") == std::string::npos)
-      GTEST_SKIP() << "this player has no --exec yet";
+    ASSERT_TRUE(fs::exists(player_)) << "no player at " << player_;
     std::string pattern = (fs::temp_directory_path() / "bc_services_lua_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
@@ -70,7 +69,8 @@ class ServiceScriptTest : public ::testing::Test {
     ShellRun run = Shell(before + player_ + " --exec " + file + (unthrottled ? " --unthrottled" : "") +
                     " --frames 900 --persistent " + root_ + "/persistent " + extra);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("script passed: " + name), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SCRIPT OK"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("SCRIPT FAILED"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Lua error"), std::string::npos) << run.output;
   }
 
@@ -95,7 +95,8 @@ TEST_F(ServiceScriptTest, AdvertLoadErrorReportsFalseOnce) {
 TEST_F(ServiceScriptTest, CloudBatchesAgainstAWebDavStore) {
   NginxServer nginx(root_ + "/nginx");
   ASSERT_TRUE(nginx.ok()) << nginx.errorLog();
-  // Transfers take real time, so these frames run at the normal pace.
+  // Transfers take real time, so these frames run at the normal pace (the
+  // script quits once done).
   ExpectPasses("cloud_batches", "", "BC_COS_ENDPOINT=" + nginx.endPoint() + " ", false);
   EXPECT_TRUE(fs::exists(nginx.www() + "/saves-bucket/saves/b"));
   EXPECT_EQ(nginx.accessLog().find("test-secret"), std::string::npos) << "the secret key never travels";

@@ -1,16 +1,18 @@
 -- Rewarded adverts through the desktop stand-in, run with
 -- --set AdStandIn.LoadSeconds=1 (60 headless frames per load).
+local check = require("check")
+
 local before = {}
-AdHelper.LoadAndPlayRewardAd("slot", "user", function(ok, text) before[#before + 1] = {ok, text} end)
-assert(#before == 1 and before[1][1] == false, "a request before InitSDK fails at once")
+AdHelper.LoadAndPlayRewardAd("slot", "user", function(ok, text) before[#before + 1] = ok end)
+check.that(#before == 1 and before[1] == false, "a request before InitSDK fails at once")
 
 local inited = false
 AdHelper.InitSDK("app-id", "Bramblecrest", false, function() inited = true end)
-assert(inited, "InitSDK calls its done callback")
-assert(AdHelper.IsUseGroMore() == true)
+check.that(inited, "InitSDK calls its done callback")
+check.equal(AdHelper.IsUseGroMore(), true)
 
 local function Request(into)
-  AdHelper.LoadAndPlayRewardAd("slot-1", "user-1", function(ok, text) into[#into + 1] = {ok, text} end)
+  AdHelper.LoadAndPlayRewardAd("slot-1", "user-1", function(ok, text) into[#into + 1] = tostring(ok) .. " " .. text end)
 end
 
 coroutine.start(function()
@@ -21,8 +23,8 @@ coroutine.start(function()
   Request(served)
   WaitUntil(function() return #served > 0 end)
   WaitForFrames(10)
-  assert(#replaced == 0, "a replaced callback hears nothing")
-  assert(#served == 1 and served[1][1] == true and served[1][2] == "success", "one verified reward")
+  check.equal(#replaced, 0, "a replaced callback hears nothing")
+  check.equal(table.concat(served, ";"), "true success", "one verified reward")
 
   -- With an advert cached a request plays it at once: far sooner than the
   -- 60 frames a load takes.
@@ -33,7 +35,6 @@ coroutine.start(function()
     frames = frames + 1
     return #atOnce > 0 or frames > 30
   end)
-  assert(#atOnce == 1 and atOnce[1][1] == true and atOnce[1][2] == "success",
-         "the cached advert did not play at once (" .. frames .. " frames)")
-  print("script passed: adverts_cached")
+  check.equal(table.concat(atOnce, ";"), "true success", "the cached advert plays at once (" .. frames .. " frames)")
+  check.done()
 end)

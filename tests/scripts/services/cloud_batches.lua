@@ -1,7 +1,9 @@
 -- Cloud batches against the WebDAV store whose address the test passes in
 -- BC_COS_ENDPOINT: an upload, a download whose second file is missing, and a
 -- download where every file arrives.
-local endPoint = assert(os.getenv("BC_COS_ENDPOINT"), "BC_COS_ENDPOINT is not set")
+local check = require("check")
+local endPoint = os.getenv("BC_COS_ENDPOINT")
+check.that(endPoint, "BC_COS_ENDPOINT is not set")
 local files = {"cloud/a", "cloud/b", "cloud/c"}
 local remotes = {"saves/a", "saves/b", "saves/c"}
 
@@ -12,42 +14,38 @@ local function Fill(tag)
   end
 end
 
-local function AllRead(tag)
+local function ExpectEveryFile(tag, message)
   for _, f in ipairs(files) do
     SaveHelper.RecoverFromFile(f)
-    local who = SaveHelper.GetString("who", f, "")
-    if who ~= tag .. " " .. f then return false, f .. " holds '" .. who .. "'" end
+    check.equal(SaveHelper.GetString("who", f, ""), tag .. " " .. f, message)
   end
-  return true
 end
 
--- Runs one batch and returns every report it made.
+-- Runs one batch; returns its reports joined.
 local function Batch(start, remotePaths)
   local reports = {}
   start(files, remotePaths, 1700000000, 1700003600, "AKIDtest", "test-secret", "test-token", endPoint, "saves-bucket",
-        function(ok) reports[#reports + 1] = ok end)
+        function(ok) reports[#reports + 1] = tostring(ok) end)
   WaitUntil(function() return #reports > 0 end)
   WaitForFrames(30)  -- a second report would arrive meanwhile
-  return reports
+  return table.concat(reports, ",")
 end
 
 SaveHelper.Init()
 Fill("uploaded")
 
 coroutine.start(function()
-  local r = Batch(SaveHelper.StartUploadFile, remotes)
-  assert(#r == 1 and r[1] == true, "upload reports true once")
+  check.equal(Batch(SaveHelper.StartUploadFile, remotes), "true", "an upload reports true once")
 
   Fill("local")
-  r = Batch(SaveHelper.StartDownloadFile, {"saves/a", "saves/missing", "saves/c"})
-  assert(#r == 1 and r[1] == false, "a failing download reports false once")
-  assert(AllRead("local"))
+  check.equal(Batch(SaveHelper.StartDownloadFile, {"saves/a", "saves/missing", "saves/c"}), "false",
+              "a failing download reports false once")
+  ExpectEveryFile("local", "a failed download leaves every save file as it was")
 
-  r = Batch(SaveHelper.StartDownloadFile, remotes)
-  assert(#r == 1 and r[1] == true, "a complete download reports true once")
-  assert(AllRead("uploaded"))
+  check.equal(Batch(SaveHelper.StartDownloadFile, remotes), "true", "a complete download reports true once")
+  ExpectEveryFile("uploaded", "a complete download replaces every save file")
   for _, f in ipairs(files) do
-    assert(not SaveHelper.FileExists(f .. "_temp"), "temporary file of " .. f .. " left behind")
+    check.equal(SaveHelper.FileExists(f .. "_temp"), false, "temporary file of " .. f .. " removed")
   end
-  print("script passed: cloud_batches")
+  check.done()
 end)
