@@ -32,8 +32,17 @@ void SetCompleted(AssetRequest& request, ScriptCompleted fn) {
   request.completed = fn ? AssetRequest::Completed(CompletedFromScript{std::move(fn)}) : AssetRequest::Completed();
 }
 
+// Components reach the members of Behaviour when the engine classes are
+// registered (they are in the player, first).
+template <class T>
+lua::ClassBuilder<T> Component(lua::State& state, const std::string& name) {
+  lua::ClassBuilder<T> builder(state, name);
+  if (lua::FindClass(state.L(), lua::TypeTag<engine::Behaviour>())) builder.template BaseClass<engine::Behaviour>();
+  return builder;
+}
+
 void RegisterAssets(lua::State& state) {
-  lua::ClassBuilder<Assets>(state, "vesk.Assets")
+  Component<Assets>(state, "vesk.Assets")
       .StaticFunction("GetAllAssetPaths", &Assets::GetAllAssetPaths)
       .StaticFunction("AddSearchPath", &Assets::AddSearchPath)
       // The manifest request is waited on like any other request.
@@ -104,5 +113,5 @@ void RegisterRequests(lua::State& state) {
 void RegisterAssetsClasses(lua::State& state) {
   vesk::RegisterRequests(state);
   vesk::RegisterAssets(state);
-  lua::ClassBuilder<vesk::RefCounter>(state, "RefCounter").Function("SetAsset", &vesk::RefCounter::SetAsset);
+  vesk::Component<vesk::RefCounter>(state, "RefCounter").Function("SetAsset", &vesk::RefCounter::SetAsset);
 }

@@ -15,6 +15,7 @@
 #include "assets/support/temp_dir.h"
 #include "engine/node.h"
 #include "engine/player.h"
+#include "lua/engine_lua.h"
 #include "lua/state.h"
 
 namespace {
@@ -42,6 +43,7 @@ class AssetsLuaTest : public ::testing::Test {
     vesk::Assets::updatePath = tmp_ / "persist/DLC/";
     vesk::Assets::basePath.clear();
     state_ = std::make_unique<lua::State>();
+    lua::RegisterEngineClasses(*state_);  // before, as in the player: components reach Behaviour
     RegisterAssetsClasses(*state_);
     state_->SetRoutineOwner(engine::Node::Create("host")->AddComponent<ScriptHost>());
     ASSERT_TRUE(state_->Start().ok);
@@ -84,6 +86,7 @@ class AssetsLuaTest : public ::testing::Test {
 TEST_F(AssetsLuaTest, EveryFunctionRejectsWrongArgumentsNamingItself) {
   int checked = 0;
   for (const lua::Entry* e : state_->registry().Functions()) {
+    if (e->table.rfind("vesk.", 0) != 0 && e->table != "RefCounter") continue;
     std::string path = e->Path();
     std::string bad = "coroutine.create(print)";  // converts to no argument type
     std::vector<std::string> calls;
@@ -155,6 +158,7 @@ TEST_F(AssetsLuaTest, ReferencesCountAndRefCounterReleasesWithItsObject) {
     request = vesk.BundleAssetRequest.New("assets_ui_main.content")
     request:Retain(); request:Retain()
     counter:SetAsset(request)
+    assert(counter.gameObject ~= nil and counter.enabled, "a component reaches Behaviour's members")
   )");
   Run(R"(
     local scene = vesk.SceneAssetRequest.New("assets_scenes.content", true)
