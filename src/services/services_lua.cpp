@@ -65,16 +65,40 @@ void RegisterAdverts(lua::State& state) {
       .StaticFunction("LoadAndPlayRewardAd", &AdHelper::LoadAndPlayRewardAd);
 }
 
+// The parameter map crosses as a table, so the one shared map is one Lua
+// table per state, emptied on each call, that scripts fill before OnEvent.
+int GetEventParamMap(lua_State* L) {
+  static const char kKey = 0;  // the table's registry key
+  if (int n = lua_gettop(L); n != 0) return luaL_error(L, "TalkingDataMgr.GetEventParamMap: expected 0 arguments, got %d", n);
+  TalkingDataMgr::GetEventParamMap();
+  lua_pushlightuserdata(L, const_cast<char*>(&kKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  // Emptied key by key: setting fields to nil during next() is allowed.
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_rawset(L, -4);
+  }
+  return 1;
+}
+
 void RegisterPlayTimeAndAnalytics(lua::State& state) {
   lua::StaticLibraryBuilder(state, "SDK.AntiAddictionHelper")
       .StaticFunction("Init", &SDK::AntiAddictionHelper::Init)
       .StaticFunction("StartIDCheck", &SDK::AntiAddictionHelper::StartIDCheck)
       .StaticFunction("EnterGame", &SDK::AntiAddictionHelper::EnterGame)
       .StaticFunction("ExitGame", &SDK::AntiAddictionHelper::ExitGame);
-  // The parameter map crosses as a table: scripts fill the (empty) copy and
-  // hand it to OnEvent.
   lua::StaticLibraryBuilder(state, "TalkingDataMgr")
-      .StaticFunction("GetEventParamMap", []() -> TalkingDataMgr::ParamMap { return TalkingDataMgr::GetEventParamMap(); })
+      .RawFunction("GetEventParamMap", &GetEventParamMap, "() -> table of string to string")
       .StaticFunction("Init", &TalkingDataMgr::Init)
       .StaticFunction("OnEnterGame", &TalkingDataMgr::OnEnterGame)
       .StaticFunction("OnExitGame", &TalkingDataMgr::OnExitGame)

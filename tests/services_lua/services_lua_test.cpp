@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,8 +54,9 @@ TEST_F(ServicesLuaTest, EveryFunctionRejectsWrongArgumentsNamingItself) {
     std::string path = e->Path();
     // A coroutine converts to no argument type.
     std::string bad = "coroutine.create(print)";
+    // Raw functions (maxArgs -1) take no arguments here.
     std::string tooMany;
-    for (int i = 0; i <= e->maxArgs; ++i) tooMany += (i ? ", " : "") + bad;
+    for (int i = 0; i <= std::max(e->maxArgs, 0); ++i) tooMany += (i ? ", " : "") + bad;
     std::vector<std::string> calls = {path + "(" + tooMany + ")"};
     if (e->maxArgs > 0) calls.push_back(path + "(" + tooMany.substr(0, tooMany.rfind(", ")) + ")");
     if (e->minArgs > 0) calls.push_back(path + "()");
@@ -142,9 +144,10 @@ TEST_F(ServicesLuaTest, AdResultsReachTheScriptOnceAndADeviceAnswerPassesThrough
   Run(R"(
     local map = TalkingDataMgr.GetEventParamMap()
     assert(type(map) == "table" and next(map) == nil)
-    map.level = "3"
+    map.level, map.zone, map.hero = "3", "north", "Ayla"
     TalkingDataMgr.OnEvent("level_up", map)
-    assert(next(TalkingDataMgr.GetEventParamMap()) == nil)
+    local again = TalkingDataMgr.GetEventParamMap()
+    assert(rawequal(again, map) and next(map) == nil, "the same map, emptied")
     assert(type(DeviceIdUtils.GetDeviceId()) == "string")
     assert(type(DeviceVersionUtils.GetAndoridVersionString()) == "string")
     ClipBoardUtils.CopyTextToClipboard("copied")
