@@ -255,15 +255,19 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   };
 
   if (!layout(out / "packaged", options.packagedAsRes, !options.packagedAsRes)) return false;
+  std::string appVersion;
+  if (options.appVersion) {
+    appVersion = nlohmann::ordered_json{{"Name", options.appVersion->name},
+                                        {"ForceUpdate", options.appVersion->forceUpdate},
+                                        {"DownloadUrl", options.appVersion->downloadUrl}}
+                     .dump();
+    // The updater reads the record at the server's base address, beside the release folders.
+    if (!WriteText(out / "gameversion.txt", appVersion, error)) return false;
+  }
   for (const std::string& platform : options.platforms) {
     fs::path folder = out / ReleaseFolder(platform);
     if (!layout(folder, true, true)) return false;
-    if (options.appVersion) {
-      nlohmann::ordered_json j{{"Name", options.appVersion->name},
-                               {"ForceUpdate", options.appVersion->forceUpdate},
-                               {"DownloadUrl", options.appVersion->downloadUrl}};
-      if (!WriteText(folder / "gameversion.txt", j.dump(), error)) return false;
-    }
+    if (options.appVersion && !WriteText(folder / "gameversion.txt", appVersion, error)) return false;
   }
   fs::remove_all(staging, ec);
   return true;

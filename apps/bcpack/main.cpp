@@ -18,6 +18,7 @@ in a folder lists, one per line, the folders whose bundles it depends on.
 
 Output:
   OUT/packaged/                  what ships inside the application
+  OUT/gameversion.txt            when asked: the application-version record
   OUT/zr_android_release_new/    server release folders: ver, res, the
   OUT/zr_ios_release/            content files and, when asked,
   OUT/zr_windows_release/        gameversion.txt

@@ -17,6 +17,13 @@ bool ParseInt(const std::string& text, long long& out) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+// A base address ending in "/"; a plain folder becomes its file:// address.
+std::string ContentUrl(std::string v) {
+  if (v.find("://") == std::string::npos) v = "file://" + std::filesystem::absolute(v).string();
+  if (v.empty() || v.back() != '/') v += '/';
+  return v;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -33,9 +40,12 @@ const char* UsageText() {
          "  --streaming DIR        packaged assets folder (default: <data>/StreamingAssets)\n"
          "  --persistent DIR       writable folder kept between runs\n"
          "                         (default: $XDG_DATA_HOME/bramblecrest or ~/.local/share/bramblecrest)\n"
+         "  --content-url URL      content server base address (the setting baseURL): http://host/path/,\n"
+         "                         file:///folder/ or a plain folder; the release folders sit below it\n"
          "  --log-level L          info, warning or error (default info)\n"
          "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
          "  --width W, --height H  window size (default 1280x720)\n"
+         "  --server HOST:PORT     the game server the scripts connect to (BC_GAME_SERVER)\n"
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
          "                         then run frames until the script quits (or --frames pass)\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
@@ -93,12 +103,17 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(streaming)) return false;
     } else if (arg == "--persistent") {
       if (!value(persistent)) return false;
+    } else if (arg == "--content-url") {
+      if (!value(v)) return false;
+      out.settings.emplace_back("baseURL", ContentUrl(v));
     } else if (arg == "--log-level") {
       if (!value(v)) return false;
       if (!engine::ParseLogLevel(v, &out.logLevel)) {
         error = "unknown log level '" + v + "' (use info, warning or error)";
         return false;
       }
+    } else if (arg == "--server") {
+      if (!value(out.gameServer)) return false;
     } else if (arg == "--exec") {
       if (!value(out.execFile)) return false;
     } else if (arg == "--write-script-docs") {

@@ -11,6 +11,7 @@ struct CommandLine {
   engine::LogLevel logLevel = engine::LogLevel::Info;
   std::vector<std::pair<std::string, std::string>> settings;  // --set key=value
   bool help = false;
+  std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
 };

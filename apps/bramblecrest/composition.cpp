@@ -1,9 +1,100 @@
 #include "composition.h"
 
+#include <memory>
+
+#include "app/app_mgr.h"
+#include "app/events.h"
 #include "app/minimal_boot.h"
+#include "assets/assets.h"
+#include "assets/downloader.h"
+#include "assets/network_monitor.h"
+#include "assets/updater.h"
+#include "engine/node.h"
 #include "services/boot_hooks.h"
+#include "util/log_utils.h"
+
+namespace {
+
+// Stands in for the update view until it exists: the update's text goes to
+// the log, progress in quarters so that a long download stays readable.
+class UpdateLog final : public vesk::IUpdater {
+ public:
+  void OnStart() override { nextQuarter_ = 1; }
+  void OnMessage(const std::string& msg) override { LogUtils::Log("update: {0}", msg); }
+  void OnProgress(float progress) override {
+    if (progress * 4 < static_cast<float>(nextQuarter_)) return;
+    while (progress * 4 >= static_cast<float>(nextQuarter_) && nextQuarter_ <= 4) ++nextQuarter_;
+    LogUtils::Log("update: {0}%", static_cast<int>(progress * 100));
+  }
+  void OnVersion(const std::string& ver) override { LogUtils::Log("update: content version {0}", ver); }
+  void OnClear() override { nextQuarter_ = 1; }
+
+ private:
+  int nextQuarter_ = 1;
+};
+
+// The prompts the update view will show; until then a headless operator
+// reads in the log why the boot waits.
+struct Prompt {
+  uint32_t id;
+  const char* name;
+  const char* meaning;
+};
+constexpr Prompt kPrompts[] = {
+    {Events::UpdateFail, "UpdateFail", "the content server could not be read; the update waits for RetryUpdate"},
+    {Events::NetNotConnect, "NetNotConnect", "the network is gone; the update waits for it or for RetryUpdate"},
+    {Events::RetryNotInWifi, "RetryNotInWifi", "carrier network; the download waits for RetryWithoutWifi"},
+    {Events::DickFull, "DickFull", "the device's storage refused the content"},
+    {Events::NeedUpdateApp, "NeedUpdateApp", "this application is too old for the content; install the new one"},
+};
+
+void LogPrompt(const EventPtr& event) {
+  for (const Prompt& p : kPrompts) {
+    if (p.id != event->GetEventType()) continue;
+    auto* error = dynamic_cast<const ErrorEvent*>(event.get());
+    if (error) LogUtils::LogWarning("update: {0}: {1} ({2})", p.name, error->Msg, p.meaning);
+    else LogUtils::LogWarning("update: {0}: {1}", p.name, p.meaning);
+  }
+}
+
+// The manifest request as the boot sees it.
+class ManifestBootRequest final : public BootAssetRequest {
+ public:
+  explicit ManifestBootRequest(std::shared_ptr<vesk::ManifestRequest> request) : request_(std::move(request)) {}
+  bool isDone() const override { return request_->isDone(); }
+  float progress() const override { return request_->progress(); }
+  std::string error() const override { return request_->error; }
+  void Release() override { request_->Release(); }
+
+ private:
+  std::shared_ptr<vesk::ManifestRequest> request_;
+};
+
+}  // namespace
 
 void ComposeBoot(BootServices& services) {
+  // The first scene: the updater with its companions, next to the host.
+  engine::Node* node = engine::Node::Create("Updater");
+  node->AddComponent<vesk::Downloader>();
+  node->AddComponent<vesk::NetworkMonitor>();
+  node->AddComponent<vesk::Updater>();
+
+  auto updateLog = std::make_shared<UpdateLog>();
+  const EventHandler logPrompt(&LogPrompt);
+  const EventHandler logSuccess([](const EventPtr&) { LogUtils::Log("update: content is up to date"); });
+  services.startUpdate = [updateLog, logPrompt, logSuccess] {
+    for (const Prompt& p : kPrompts) AppMgr::EventManager()->AddListener(p.id, logPrompt);
+    AppMgr::EventManager()->AddListener(Events::UpdateSuccess, logSuccess);
+    vesk::Updater* updater = vesk::Updater::Instance();
+    if (!updater) {
+      LogUtils::LogError("update: no updater in the first scene");
+      return;
+    }
+    updater->listener = updateLog.get();
+    updater->Init();
+  };
+  services.setAssetsRuntimeMode = [](bool value) { vesk::Assets::runtimeMode = value; };
+  services.initializeAssets = [] { return std::make_shared<ManifestBootRequest>(vesk::Assets::Initialize()); };
   InstallServiceBootHooks(services);
   FillMissingBootServices(services);
 }

@@ -1,5 +1,6 @@
 // The desktop player.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/app_behaviour.h"
@@ -11,6 +12,7 @@
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
+#include "shell/startup.h"
 #include "util/log_utils.h"
 
 namespace {
@@ -51,7 +53,10 @@ int main(int argc, char** argv) {
   if (!engine::platform_log::SetFile(cl.player.folders.persistent + "/bramblecrest.log"))
     LogUtils::LogWarning("cannot open the log file in {0}", cl.player.folders.persistent);
 
+  RegisterShellTypes();
   AppSettings::LoadFile(cl.player.folders.data);
+  // The game server's address reaches the scripts through their environment.
+  if (!cl.gameServer.empty()) ::setenv("BC_GAME_SERVER", cl.gameServer.c_str(), 1);
   for (const auto& [key, value] : cl.settings) AppSettings::Set(key, value);
 
   const bool exec = !cl.execFile.empty();

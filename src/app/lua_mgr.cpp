@@ -81,11 +81,12 @@ void LuaMgr::OnLuaLoadFinish() {
   _luaState->Start();
   if (!StartMain()) return;  // the error is logged; no looper then
   StartLooper();
-  AppMgr::NotifyScriptsStarted();
 }
 
 bool LuaMgr::StartMain() {
   if (!_luaState->DoFile("Main.lua").ok) return false;
+  // The scripts are loaded; calling Main begins the game's own part of the boot.
+  AppMgr::NotifyScriptsStarted();
   return _luaState->CallGlobal("Main").ok;
 }
 

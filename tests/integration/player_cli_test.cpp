@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "boot_update_content.h"
 #include "child_process.h"
 
 using testing_support::ChildProcess;
@@ -16,7 +17,8 @@ TEST(PlayerCli, HelpDescribesTheOptions) {
   ChildProcess p(Player(), {"--help"}, dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   std::string out = p.Output();
-  for (const char* opt : {"--headless", "--unthrottled", "--frames", "--platform", "--persistent", "--log-level"})
+  for (const char* opt :
+       {"--headless", "--unthrottled", "--frames", "--platform", "--persistent", "--content-url", "--log-level"})
     EXPECT_NE(out.find(opt), std::string::npos) << opt;
 }
 
@@ -44,25 +46,27 @@ TEST(PlayerCli, BadArgumentsExitWithAClearMessage) {
 
 TEST(PlayerCli, HeadlessRunBootsThroughEveryPhaseAndQuitsCleanly) {
   TempDir dir;
-  ChildProcess p(Player(),
-                 {"--headless", "--unthrottled", "--frames", "120", "--platform", "android", "--persistent",
-                  dir / "persistent", "--data", dir.path()},
-                 dir / "out.txt");
+  ASSERT_EQ(testing_support::BuildBootContent(dir / "content", "--version 2"), "");
+  std::vector<std::string> args{"--headless", "--frames", "120", "--platform", "android", "--persistent",
+                                dir / "persistent", "--data", dir.path()};
+  for (const auto& a : testing_support::ContentArgs(dir / "content")) args.push_back(a);
+  ChildProcess p(Player(), args, dir / "out.txt");
   EXPECT_EQ(p.Wait(), 0);
   std::string out = p.Output();
-  for (const char* phase : {"update", "assets"})
+  for (const char* phase : {"update", "assets", "scripts", "game"})
     EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
-  // Without content there is no manifest, so the scripts never start.
-  EXPECT_EQ(CountOf(out, "没有资源信息"), 1) << out;
   EXPECT_NE(out.find("quit after 120 frames"), std::string::npos);
   // The log file in the persistent folder carries the same lines.
-  EXPECT_NE(testing_support::ReadFile(dir / "persistent/bramblecrest.log").find("boot: assets done"), std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(dir / "persistent/bramblecrest.log").find("boot: game done"), std::string::npos);
 }
 
 TEST(PlayerCli, SigtermRunsTheQuitSequenceOnceAndExitsZero) {
   TempDir dir;
-  ChildProcess p(Player(), {"--headless", "--persistent", dir / "persistent", "--data", dir.path()}, dir / "out.txt");
-  ASSERT_TRUE(p.WaitForOutput("boot: assets done")) << p.Output();
+  ASSERT_EQ(testing_support::BuildBootContent(dir / "content", "--version 2"), "");
+  std::vector<std::string> args{"--headless", "--persistent", dir / "persistent", "--data", dir.path()};
+  for (const auto& a : testing_support::ContentArgs(dir / "content")) args.push_back(a);
+  ChildProcess p(Player(), args, dir / "out.txt");
+  ASSERT_TRUE(p.WaitForOutput("boot: game done")) << p.Output();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(), 0);
   // Disposing the boot triggers ApplicationQuit exactly once.
@@ -79,7 +83,6 @@ TEST(PlayerCli, LogLevelFiltersTheLog) {
   EXPECT_EQ(p.Wait(), 0);
   EXPECT_EQ(p.Output().find("[info]"), std::string::npos) << p.Output();
 }
-
 // docs/scripting.md is generated from the registrations; it must match them.
 TEST(PlayerCli, ScriptingDocsMatchTheRegistrations) {
   TempDir dir;

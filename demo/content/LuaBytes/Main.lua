@@ -1,0 +1,21 @@
+-- The demo game's entry: the player calls Main once the scripts are loaded.
+local login = require("game.login")
+
+local frames = 0
+
+function Main()
+  LogUtils.Log("demo: Main on {0}, content in {1}", Application.platform, Application.persistentDataPath)
+  -- The start screens may go: the game is ready to be played.
+  AppMgr.OnGameInited()
+  local server = os.getenv("BC_GAME_SERVER")
+  if server and server ~= "" then
+    login.Start(server)
+  else
+    LogUtils.Log("demo: no game server given (bramblecrest --server HOST:PORT); playing offline")
+  end
+end
+
+function Update(deltaTime, unscaledDeltaTime)
+  frames = frames + 1
+  if frames % 120 == 0 then LogUtils.Log("demo: alive, {0} frames", frames) end
+end
