@@ -3,11 +3,13 @@
 #include "app/app_lua.h"
 #include "app/lua_mgr.h"
 #include "assets/assets.h"
+#include "assets/assets_lua.h"
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
+#include "services/services_lua.h"
 
 namespace {
 
@@ -48,7 +50,9 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterUtilityClasses(state);
   RegisterAppClasses(state);
   RegisterNetClasses(state);
+  RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  RegisterAssetsClasses(state);
 }
 
 void InstallScriptHost(BootServices& services) {
