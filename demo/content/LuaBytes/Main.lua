@@ -4,7 +4,8 @@ local login = require("game.login")
 local frames = 0
 
 function Main()
-  LogUtils.Log("demo: Main on {0}, content in {1}", Application.platform, Application.persistentDataPath)
+  LogUtils.Log("demo: Main on {0} in frame {1}, content in {2}", Application.platform, Time.frameCount,
+    Application.persistentDataPath)
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")
