@@ -194,6 +194,7 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   }
   if (!AddAtlasFolder(source, staging, &folders, error)) return false;
   if (folders.empty()) {
+    fs::remove_all(staging, ec);
     *error = "source folder " + source.string() + " holds no files";
     return false;
   }

@@ -29,15 +29,17 @@ void BinaryCatalogue(const std::string& bytes) {
     mng.GetSafeAltasBySpriteID(id);
   }
   AtlasCatalogueHeader header;
-  CSerialize first(SerializeType::read, bytes.data(), static_cast<int32_t>(bytes.size()));
-  SerializeAtlasCatalogue(first, header, mng.m_AllSprite, mng.m_TexAtlas);
-  std::string once = Written(header, mng.m_AllSprite, mng.m_TexAtlas);
-  AtlasCatalogueHeader again;
   SpriteMap sprites;
   AtlasMap atlases;
+  CSerialize first(SerializeType::read, bytes.data(), static_cast<int32_t>(bytes.size()));
+  SerializeAtlasCatalogue(first, header, sprites, atlases);
+  std::string once = Written(header, sprites, atlases);
+  AtlasCatalogueHeader again;
+  SpriteMap spritesAgain;
+  AtlasMap atlasesAgain;
   CSerialize second(SerializeType::read, once.data(), static_cast<int32_t>(once.size()));
-  SerializeAtlasCatalogue(second, again, sprites, atlases);
-  if (Written(again, sprites, atlases) != once) std::abort();
+  SerializeAtlasCatalogue(second, again, spritesAgain, atlasesAgain);
+  if (Written(again, spritesAgain, atlasesAgain) != once) std::abort();
 }
 
 void TextCatalogue(const std::string& bytes) {

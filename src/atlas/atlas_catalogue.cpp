@@ -1,27 +1,49 @@
 #include "atlas/atlas_catalogue.h"
 
 #include <optional>
-#include <type_traits>
+#include <string_view>
 
 #include "serialization/serialize.h"
 #include "serialization/serialize_text.h"
 
 namespace {
 
-// One map entry: its key, then the record. On reading, an empty key leaves
+// One text entry: its key, then the record. On reading, an empty key leaves
 // the key absent so the entry is dropped: nothing could look it up.
-template <class Record, class Ar, class Describe>
-void SerializeEntry(Ar& ar, std::optional<std::string>& key, std::optional<std::shared_ptr<Record>>& value,
+template <class Record, class Describe>
+void SerializeEntry(SerializeText& ar, std::optional<std::string>& key, std::optional<std::shared_ptr<Record>>& value,
                     Describe describe) {
   if (!key) key.emplace();
   describe(ar, *key);
   if (!value || !*value) value = std::make_shared<Record>();
-  if constexpr (std::is_same_v<Ar, CSerialize>) {
-    (*value)->Serailize(ar);
-  } else {
-    (*value)->SerializeToTxt(ar);
-  }
+  (*value)->SerializeToTxt(ar);
   if (ar.IsLoading() && key->empty()) key.reset();
+}
+
+// Binary entries. Reading stops at the first key that cannot be read at all:
+// the data ended or is damaged there, and a stored count of a million must
+// not cost a million empty records.
+template <class Record>
+void SerializeEntries(CSerialize& ar, InsertionOrderedMap<std::shared_ptr<Record>>& map) {
+  if (!ar.IsLoading()) {
+    ar.Write(static_cast<int32_t>(map.size()));
+    for (auto& [key, record] : map) {
+      ar.Write(std::string_view(key));
+      record->Serailize(ar);
+    }
+    return;
+  }
+  // ReadString gives this back only when no text could be read.
+  static const std::string kUnreadable("\0\xff unreadable \xff\0", 16);
+  const int32_t n = serialization_detail::CapCount(ar.ReadInt32(0));
+  map.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    std::string key = ar.ReadString(kUnreadable);
+    if (key == kUnreadable) break;
+    auto record = std::make_shared<Record>();
+    record->Serailize(ar);
+    if (!key.empty()) map.insert_or_assign(std::move(key), std::move(record));
+  }
 }
 
 }  // namespace
@@ -30,9 +52,8 @@ void SerializeAtlasCatalogue(CSerialize& ar, AtlasCatalogueHeader& header, Sprit
   ar.ReadWriteValue(header.version);
   ar.SetVersion(header.version);
   if (header.version > 2) ar.ReadWriteValue(header.saveCount);
-  auto key = [](CSerialize& a, std::string& k) { a.ReadWriteValue(k); };
-  ar.SerializeDictionary(sprites, [&](CSerialize& a, auto& k, auto& v) { SerializeEntry<UISpriteInfo>(a, k, v, key); });
-  ar.SerializeDictionary(atlases, [&](CSerialize& a, auto& k, auto& v) { SerializeEntry<UITexAtlas>(a, k, v, key); });
+  SerializeEntries(ar, sprites);
+  SerializeEntries(ar, atlases);
 }
 
 void SerializeAtlasCatalogueToTxt(SerializeText& ar, AtlasCatalogueHeader& header, SpriteMap& sprites,

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 #include "assets/assets.h"
 #include "atlas/atlas_asset_types.h"
 #include "atlas/atlas_ids.h"
@@ -38,6 +40,15 @@ engine::Node* FreshHiddenNode(engine::World& world, const char* name) {
   node->DontDestroyOnLoad();
   node->SetHidden(true);
   return node;
+}
+
+// A size plus one half, truncated; catalogue floats may be anything, so the
+// conversion saturates (and NaN gives 0) instead of overflowing.
+int32_t RoundedSize(float size) {
+  float v = size + 0.5f;
+  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
 }
 
 std::string PagePath(const std::string& pageName) { return util::Fmt(CAtlasMng::AtlasPath, pageName); }
@@ -249,12 +260,12 @@ bool CAtlasMng::IsLoadAtlasBySpriteID(int32_t spriteID) const { return IsQueryAt
 
 int32_t CAtlasMng::GetSpriteWidth(int32_t spriteID) const {
   UISpriteInfo* sprite = GetSpriteByID(spriteID);
-  return sprite ? static_cast<int32_t>(sprite->outer.width + 0.5f) : 0;
+  return sprite ? RoundedSize(sprite->outer.width) : 0;
 }
 
 int32_t CAtlasMng::GetSpriteHeight(int32_t spriteID) const {
   UISpriteInfo* sprite = GetSpriteByID(spriteID);
-  return sprite ? static_cast<int32_t>(sprite->outer.height + 0.5f) : 0;
+  return sprite ? RoundedSize(sprite->outer.height) : 0;
 }
 
 std::vector<UISpriteInfo*> CAtlasMng::GetAllSprite() const {

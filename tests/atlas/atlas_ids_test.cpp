@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "atlas/c_atlas_mng.h"
 #include "atlas/catalogue_builder.h"
 #include "engine/render/material.h"
@@ -86,6 +89,14 @@ TEST(AtlasLookups, UnknownNamesAndIdsGiveAbsentOrDefaults) {
   EXPECT_EQ(mng.GetSpriteWidth(lost), 32);
   EXPECT_EQ(mng.GetSpriteHeight(lost), 31);
   EXPECT_EQ(mng.GetSpriteWidth(77), 0);
+  // Sizes from a damaged catalogue saturate instead of overflowing.
+  UISpriteInfo* wild = mng.GetSprite("found");
+  wild->outer.width = 3e32f;
+  wild->outer.height = -std::numeric_limits<float>::infinity();
+  EXPECT_EQ(mng.GetSpriteWidth(wild->m_nNameID), INT32_MAX);
+  EXPECT_EQ(mng.GetSpriteHeight(wild->m_nNameID), INT32_MIN);
+  wild->outer.width = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(mng.GetSpriteWidth(wild->m_nNameID), 0);
   EXPECT_EQ(mng.GetAtlasRefBySpriteID(77), 0);
   EXPECT_EQ(mng.GetSpriteAtlasVersion(77), 0);
   EXPECT_FALSE(mng.IsQueryAtlasBySpriteID(77));

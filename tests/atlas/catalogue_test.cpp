@@ -209,6 +209,9 @@ TEST(Catalogue, EmptyOrShortDataGivesDefaults) {
       EXPECT_EQ(cut.sprites.begin()->first, "one");
     }
   }
+  // A count at the cap over no data reads no entries.
+  ReadCatalogue claimed(std::string("\x04\x00\x00\x00\x00\x00\x00\x10\x00", 9));
+  EXPECT_TRUE(claimed.sprites.empty());
   // A count past the cap reads as 0.
   std::string huge("\x00\x00\x00\x10\x00", 5);
   ReadCatalogue capped(huge);
