@@ -181,10 +181,6 @@ void CAtlasMng::AssignIds() {
 
 // --- lookups -----------------------------------------------------------------
 
-UISpriteInfo* CAtlasMng::GetSpriteByID(int32_t spriteID) const {
-  return m_SpritePtr.IsValid(spriteID - 1) ? m_SpritePtr.Get(spriteID - 1) : nullptr;
-}
-
 UISpriteInfo* CAtlasMng::GetSafeSpriteByID(int32_t spriteID) {
   UISpriteInfo* sprite = GetSpriteByID(spriteID);
   return sprite ? sprite : &m_defSprite;
@@ -211,10 +207,6 @@ const std::string* CAtlasMng::GetAtlasNameBySpriteName(const std::string& sprite
   return sprite ? &sprite->m_szAtlasName : nullptr;
 }
 
-UITexAtlas* CAtlasMng::GetAtlasByID(int32_t atlasID) const {
-  return m_AtlasPtr.IsValid(atlasID - 1) ? m_AtlasPtr.Get(atlasID - 1) : nullptr;
-}
-
 UITexAtlas* CAtlasMng::GetAltas(const std::string& atlasName) const {
   if (atlasName.empty()) return nullptr;
   const auto* found = m_TexAtlas.find(atlasName);
@@ -231,24 +223,9 @@ int32_t CAtlasMng::GetAtlasIDBySpriteID(int32_t spriteID) const {
   return sprite ? sprite->m_nAtlasID : 0;
 }
 
-UITexAtlas* CAtlasMng::FastGetAtlasBySpriteID(int32_t spriteID) const {
-  UISpriteInfo* sprite = GetSpriteByID(spriteID);
-  return sprite ? GetAtlasByID(sprite->m_nAtlasID) : nullptr;
-}
-
-UITexAtlas* CAtlasMng::GetSafeAltasBySpriteID(int32_t spriteID) {
-  UITexAtlas* atlas = FastGetAtlasBySpriteID(spriteID);
-  return atlas ? atlas : &m_defTexAltas;
-}
-
 int32_t CAtlasMng::GetAtlasRefBySpriteID(int32_t spriteID) const {
   UITexAtlas* atlas = FastGetAtlasBySpriteID(spriteID);
   return atlas ? atlas->m_nRef : 0;
-}
-
-int32_t CAtlasMng::GetSpriteAtlasVersion(int32_t spriteID) const {
-  UITexAtlas* atlas = FastGetAtlasBySpriteID(spriteID);
-  return atlas ? atlas->m_nVersion : 0;
 }
 
 bool CAtlasMng::IsQueryAtlasBySpriteID(int32_t spriteID) const {

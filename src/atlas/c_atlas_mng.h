@@ -48,7 +48,10 @@ class CAtlasMng {
   int32_t GetAllAtlasNumb() const { return static_cast<int32_t>(m_TexAtlas.size()); }
 
   // --- lookups (none loads anything unless said so) ---------------------
-  UISpriteInfo* GetSpriteByID(int32_t spriteID) const;
+  // Id lookups run per frame for every HUD quad: kept inline.
+  UISpriteInfo* GetSpriteByID(int32_t spriteID) const {
+    return m_SpritePtr.IsValid(spriteID - 1) ? m_SpritePtr.Get(spriteID - 1) : nullptr;
+  }
   UISpriteInfo* GetSafeSpriteByID(int32_t spriteID);
   UISpriteInfo* GetSprite(const std::string& name) const;
   bool FindSpriteByName(const std::string& name) const { return GetSprite(name) != nullptr; }
@@ -56,14 +59,25 @@ class CAtlasMng {
   int32_t GetSpriteAtlasID(const std::string& spriteName) const;
   // Null when the sprite is unknown.
   const std::string* GetAtlasNameBySpriteName(const std::string& spriteName) const;
-  UITexAtlas* GetAtlasByID(int32_t atlasID) const;
+  UITexAtlas* GetAtlasByID(int32_t atlasID) const {
+    return m_AtlasPtr.IsValid(atlasID - 1) ? m_AtlasPtr.Get(atlasID - 1) : nullptr;
+  }
   UITexAtlas* GetAltas(const std::string& atlasName) const;
   int32_t AtlasNameToID(const std::string& atlasName) const;
   int32_t GetAtlasIDBySpriteID(int32_t spriteID) const;
-  UITexAtlas* FastGetAtlasBySpriteID(int32_t spriteID) const;
-  UITexAtlas* GetSafeAltasBySpriteID(int32_t spriteID);
+  UITexAtlas* FastGetAtlasBySpriteID(int32_t spriteID) const {
+    UISpriteInfo* sprite = GetSpriteByID(spriteID);
+    return sprite ? GetAtlasByID(sprite->m_nAtlasID) : nullptr;
+  }
+  UITexAtlas* GetSafeAltasBySpriteID(int32_t spriteID) {
+    UITexAtlas* atlas = FastGetAtlasBySpriteID(spriteID);
+    return atlas ? atlas : &m_defTexAltas;
+  }
   int32_t GetAtlasRefBySpriteID(int32_t spriteID) const;
-  int32_t GetSpriteAtlasVersion(int32_t spriteID) const;
+  int32_t GetSpriteAtlasVersion(int32_t spriteID) const {
+    UITexAtlas* atlas = FastGetAtlasBySpriteID(spriteID);
+    return atlas ? atlas->m_nVersion : 0;
+  }
   bool IsQueryAtlasBySpriteID(int32_t spriteID) const;
   bool IsLoadAtlasBySpriteID(int32_t spriteID) const;
   int32_t GetSpriteWidth(int32_t spriteID) const;
