@@ -136,6 +136,29 @@ TEST(Catalogue, BinaryAndTextFormsRoundTripTheSameCatalogue) {
   EXPECT_EQ(WrittenBytes(again), original);
 }
 
+TEST(Catalogue, TextFormOfOneSpriteAndOneAtlas) {
+  CatalogueBuilder b;
+  b.header.saveCount = 1;
+  UITexAtlas& atlas = b.Atlas("hud", 1);
+  atlas.m_szTexName = "hud.png";
+  atlas.m_nTexHeight = 64;
+  atlas.m_nTexWidth = 64;
+  UISpriteInfo& hp = b.Sprite("hp", "hud", 1);
+  hp.outer = {2, 2, 40, 8};
+  hp.inner = {6, 4, 32, 4};
+  hp.m_nAtlasID = 1;
+  SerializeText text(SerializeType::write);
+  SerializeAtlasCatalogueToTxt(text, b.header, b.sprites, b.atlases);
+  const char* lines[] = {"Version:4", "SaveCount:1", "AllSprite:1", "Sprite:hp", "name:hp", "outer:2,2,42,10",
+                         "inner:6,4,38,8", "rotated:False", "paddingLeft:0", "paddingRight:0", "paddingTop:0",
+                         "paddingBottom:0", "AtlasName:hud", "NameID:1", "AtlasID:1", "AllAtlas:1", "Atlas:hud",
+                         "AtlasName:hud", "TexName:hud.png", "Coordinates:0", "PixelSize:1", "texWidth:64",
+                         "texHeight:64", "AtlasID:1", "ShaderName:Unlit/HUDSprite", "CanScale:False"};
+  std::string expected;
+  for (const char* line : lines) expected += std::string(line) + "\r\n";
+  EXPECT_EQ(text.Text(), expected);
+}
+
 // Which fields each catalogue version carries.
 struct VersionCase {
   uint8_t version;
