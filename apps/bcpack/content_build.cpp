@@ -14,6 +14,7 @@
 #include "assets/manifest.h"
 #include "assets/packed_file.h"
 #include "assets/versions.h"
+#include "atlas_pack.h"
 #include "zip_writer.h"
 
 namespace bcpack {
@@ -78,7 +79,8 @@ bool Scan(const fs::path& source, std::vector<Folder>* folders, std::string* err
     std::string name = p.filename().string();
     bool hidden = name[0] == '.';
     if (it->is_directory(ec)) {
-      if (hidden) it.disable_recursion_pending();
+      // HUD art is packed into atlases instead (see AddAtlasFolder).
+      if (hidden || RelativeDir(source, p) == kAtlasSourceFolder) it.disable_recursion_pending();
       continue;
     }
     std::string rel = RelativeDir(source, p.parent_path());
@@ -139,6 +141,28 @@ bool WriteText(const fs::path& path, const std::string& text, std::string* error
   return static_cast<bool>(out);
 }
 
+// The atlas pages and the catalogue packed from HudAtlas/, as the files of
+// one more folder (merged with one that already holds files).
+bool AddAtlasFolder(const fs::path& source, const fs::path& staging, std::vector<Folder>* folders, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(source / kAtlasSourceFolder, ec)) return true;
+  AtlasPackResult packed;
+  if (!PackAtlases(source / kAtlasSourceFolder, staging / "atlas", &packed, error)) return false;
+  if (packed.files.empty()) return true;
+  auto it = std::find_if(folders->begin(), folders->end(), [](const Folder& f) { return f.rel == kAtlasOutputFolder; });
+  if (it == folders->end()) {
+    Folder f;
+    f.rel = kAtlasOutputFolder;
+    f.dir = std::string(kRoot) + "/" + kAtlasOutputFolder;
+    folders->push_back(std::move(f));
+    it = folders->end() - 1;
+  }
+  it->files.insert(it->files.end(), packed.files.begin(), packed.files.end());
+  std::sort(it->files.begin(), it->files.end(), [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  std::sort(folders->begin(), folders->end(), [](const Folder& a, const Folder& b) { return a.rel < b.rel; });
+  return true;
+}
+
 }  // namespace
 
 std::string ReleaseFolder(const std::string& platform) {
@@ -154,10 +178,6 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   const fs::path out(options.out);
   std::vector<Folder> folders;
   if (!Scan(source, &folders, error)) return false;
-  if (folders.empty()) {
-    *error = "source folder " + source.string() + " holds no files";
-    return false;
-  }
   for (const std::string& p : options.platforms)
     if (ReleaseFolder(p).empty()) {
       *error = "unknown platform " + p + " (android, ios or windows)";
@@ -170,6 +190,12 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   fs::create_directories(staging, ec);
   if (ec) {
     *error = "cannot create " + staging.string() + ": " + ec.message();
+    return false;
+  }
+  if (!AddAtlasFolder(source, staging, &folders, error)) return false;
+  if (folders.empty()) {
+    fs::remove_all(staging, ec);
+    *error = "source folder " + source.string() + " holds no files";
     return false;
   }
 

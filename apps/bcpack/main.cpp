@@ -15,6 +15,9 @@ file "res" from a content source folder. Lua sources live under LuaBytes/;
 every folder that holds files becomes one bundle (Assets/<folder> named by
 the bundle-name rule, e.g. UI/Main -> assets_ui_main.content). A ".deps" file
 in a folder lists, one per line, the folders whose bundles it depends on.
+HudAtlas/ holds one folder of PNG sprites per HUD atlas; they are packed into
+atlas pages and the atlas catalogue under ArtAssets/HudAssets/Texture/Atlas
+(see docs/formats.md, "Atlas catalogue and sprite animations").
 
 Output:
   OUT/packaged/                  what ships inside the application

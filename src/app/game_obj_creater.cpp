@@ -2,6 +2,7 @@
 
 #include "engine/layers.h"
 #include "engine/node.h"
+#include "engine/templates/node_template.h"
 
 namespace {
 void SetLayerTree(engine::Node* node, int layer) {
@@ -12,4 +13,8 @@ void SetLayerTree(engine::Node* node, int layer) {
 
 void GameObjCreater::SetLayerRecursive(engine::Node* node, const std::string& layerName) {
   if (node) SetLayerTree(node, engine::LayerMask::NameToLayer(layerName));
+}
+
+engine::Node* GameObjCreater::CreateGameObjWithParent(const engine::NodeTemplate* asset, engine::Node* parent) {
+  return asset ? engine::Instantiate(*asset, parent) : nullptr;
 }
