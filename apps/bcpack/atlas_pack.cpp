@@ -290,7 +290,7 @@ bool PackAtlases(const fs::path& atlasSource, const fs::path& outDir, AtlasPackR
       sprites.insert_or_assign(sources.back().name, nullptr);
     }
     for (const auto& [name, border] : settings.borders) {
-      auto it = std::find_if(sources.begin(), sources.end(), [&](const SourceSprite& s) { return s.name == name; });
+      auto it = std::find_if(sources.begin(), sources.end(), [&name = name](const SourceSprite& s) { return s.name == name; });
       if (it == sources.end()) {
         *error = (dir / kSidecar).string() + ": border names no sprite " + name + " of this atlas";
         return false;
