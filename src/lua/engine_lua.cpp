@@ -3,6 +3,7 @@
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/player.h"
+#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 
 namespace lua {
@@ -39,6 +40,42 @@ int FindNode(lua_State* L) {
   return 1;
 }
 
+engine::Node* SelfNode(lua_State* L, const char* function) {
+  bool destroyed = false;
+  engine::Node* self = ToObject<engine::Node>(L, 1, &destroyed);
+  if (!self) {
+    if (destroyed) luaL_error(L, "attempt to use a destroyed GameObject");
+    luaL_error(L, "%s: self expected GameObject, got %s (call it with ':')", function, luaL_typename(L, 1));
+  }
+  if (lua_type(L, 2) != LUA_TSTRING)
+    luaL_error(L, "%s: argument 1 expected string, got %s", function, luaL_typename(L, 2));
+  return self;
+}
+
+// node:GetComponent("ParamSet"): the first live component of that type name, or nil.
+int GetComponentByName(lua_State* L) {
+  engine::Node* self = SelfNode(L, "GameObject.GetComponent");
+  std::string name = lua_tostring(L, 2);
+  for (size_t i = 0; i < self->componentCount(); ++i) {
+    engine::Component* c = self->GetComponentAt(i);
+    if (c && !c->destroyPending() && name == c->TypeName()) {
+      Stack<engine::Component*>::Push(L, c);
+      return 1;
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+// node:AddComponent("ParamSet"): a new component of a type node templates know.
+int AddComponentByName(lua_State* L) {
+  engine::Node* self = SelfNode(L, "GameObject.AddComponent");
+  const engine::TemplateRegistry::ComponentType* type = engine::TemplateRegistry::Default().Find(lua_tostring(L, 2));
+  if (!type) return luaL_error(L, "GameObject.AddComponent: no component type '%s'", lua_tostring(L, 2));
+  Stack<engine::Component*>::Push(L, type->add(*self));
+  return 1;
+}
+
 void RegisterNode(State& s) {
   ClassBuilder<engine::Node>(s, "GameObject")
       .New([](std::optional<std::string> name) { return engine::Node::Create(name.value_or("New Game Object")); })
@@ -69,6 +106,8 @@ void RegisterNode(State& s) {
       .Property("childCount", [](engine::Node& n) { return static_cast<int>(n.childCount()); })
       .Method("GetChild", [](engine::Node& n, int i) { return i < 0 ? nullptr : n.GetChild(static_cast<size_t>(i)); })
       .Method("DontDestroyOnLoad", [](engine::Node& n) { n.DontDestroyOnLoad(); })
+      .RawFunction("GetComponent", &GetComponentByName, "(self, string) -> Component")
+      .RawFunction("AddComponent", &AddComponentByName, "(self, string) -> Component")
       .ToString([](engine::Node& n) { return n.name() + " (GameObject)"; });
   ClassBuilder<engine::Component>(s, "Component")
       .Property("gameObject", [](engine::Component& c) { return c.node(); })

@@ -6,4 +6,5 @@ void RegisterNetClasses(lua::State& state) {
   netlua::RegisterWireClasses(state);
   netlua::RegisterClientClasses(state);
   netlua::RegisterHelperClasses(state);
+  netlua::RegisterLoginClasses(state);
 }

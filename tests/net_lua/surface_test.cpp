@@ -6,7 +6,10 @@
 #include <set>
 #include <string>
 
+#include "engine/node.h"
 #include "lua/registry.h"
+#include "lua/stack.h"
+#include "net/login/param_set.h"
 #include "net_lua_fixture.h"
 
 namespace {
@@ -21,11 +24,18 @@ const std::map<std::string, std::string> kInstances = {
     {"NetPackage", "SocketPackage.New()"},
     {"KorvNetClient", "KorvNetClient.Create()"},
     {"SocketConnect", "SocketConnect.New('127.0.0.1', 1)"},
+    {"ParamSet", "NewParamSet()"},
 };
+
+// Scripts meet ParamSet on nodes from the scene; the test makes one.
+int NewParamSet(lua_State* L) {
+  lua::Stack<ParamSet*>::Push(L, engine::Node::Create("params")->AddComponent<ParamSet>());
+  return 1;
+}
 
 const std::set<std::string> kNetTables = {
     "KorvNetClient", "KorvNetClient.eNetError", "KorvNetClient.Status", "SocketConnect", "NetPackage",
-    "SocketPackage", "NetReader", "NetWriter", "HttpHelper", "EncryptUtils", "GzipUtils", "NetUtils"};
+    "SocketPackage", "NetReader", "NetWriter", "HttpHelper", "EncryptUtils", "GzipUtils", "NetUtils", "ParamSet"};
 
 // A call with a table in every argument place, or one argument too many for
 // functions without arguments: both must fail before the function runs.
@@ -41,6 +51,7 @@ std::string WrongCall(const lua::Entry& e) {
 }
 
 TEST_F(NetLuaTest, EveryFunctionRejectsWrongArgumentsNamingItself) {
+  lua_register(state_.L(), "NewParamSet", &NewParamSet);
   int checked = 0;
   for (const lua::Entry* e : state_.registry().Functions()) {
     if (!kNetTables.count(e->table)) continue;
@@ -72,7 +83,7 @@ TEST_F(NetLuaTest, EnumsDelegateTypesAndConstants) {
   EXPECT_NE(Fail("local w = NetWriter.New(); w.MsgId = 3").find("NetWriter.MsgId is read-only"), std::string::npos);
 }
 
-// Only the listed members are visible: ParamSet is registered with the login actions.
+// Only the listed classes are visible.
 TEST_F(NetLuaTest, OnlyTheListedNetClassesAreRegistered) {
   std::set<std::string> tables;
   for (const lua::Entry& e : state_.registry().entries())

@@ -1,0 +1,17 @@
+-- ParamSet from the scripts, on a node made at run time.
+local check = require("check")
+
+local node = GameObject.New("settings")
+local params = node:AddComponent("ParamSet")
+check.that(params ~= nil, "a ParamSet was added")
+check.equal(params:Get("missing"), "", "a missing key reads as an empty text")
+params:Add("server", "one")
+params:Add("server", "two")
+check.equal(params:Get("server"), "two", "Add replaces an existing key's value")
+check.equal(#params.Keys, 1, "without growing the lists")
+check.that(params:ContainKey("server"), "ContainKey")
+check.that(not params:ContainKey("other"), "ContainKey of a missing key")
+check.that(node:GetComponent("ParamSet") == params, "GetComponent finds it by type name")
+check.equal(node:GetComponent("NoSuchComponent"), nil, "an unknown type name gives nil")
+check.raises(function() node:AddComponent("NoSuchComponent") end, "GameObject.AddComponent")
+check.done()
