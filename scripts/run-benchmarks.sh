@@ -13,7 +13,7 @@ while IFS= read -r exe; do
     case "$line" in
       BENCH\ *) echo "$line"; lines+=("$line") ;;
     esac
-  done < <("$exe" --benchmark_min_time=0.2 2>/dev/null || true)
+  done < <("$exe" --benchmark_min_time=0.2 --benchmark_color=false 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' || true)
 done < <(find "$BUILD/bench" -type f -name 'bench_*' -perm -u+x | sort)
 
 {
