@@ -74,4 +74,22 @@ bool ByteReader::Str(std::string& s, const char* what) {
   return n == 0 || Raw(s.data(), n, what);
 }
 
+void ReadVFileEntries(ByteReader& r, uint64_t fileSize, std::vector<VFile>& files) {
+  int32_t count = 0;
+  r.I32(count, "entry count");
+  // Every entry takes at least 10 bytes, which bounds a believable count.
+  if (r.ok() && (count < 0 || static_cast<uint64_t>(count) * 10 > fileSize))
+    r.Fail("impossible entry count " + std::to_string(count));
+  files.clear();
+  for (int32_t i = 0; r.ok() && i < count; ++i) {
+    VFile f;
+    r.Str(f.name, "entry name");
+    r.I64(f.len, "entry length");
+    r.Str(f.hash, "entry hash");
+    if (r.ok() && f.len < 0) r.Fail("negative length of " + f.name);
+    f.id = i;
+    files.push_back(std::move(f));
+  }
+}
+
 }  // namespace vesk

@@ -7,6 +7,9 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "assets/vfile.h"
 
 namespace vesk {
 
@@ -42,5 +45,10 @@ class ByteReader {
   std::string error_;
   int64_t pos_ = 0;
 };
+
+// Reads an entry count and that many entries (name, len, hash), numbering
+// them in order. A count that the file of `fileSize` bytes cannot hold, or a
+// negative length, fails the reader.
+void ReadVFileEntries(ByteReader& r, uint64_t fileSize, std::vector<VFile>& files);
 
 }  // namespace vesk

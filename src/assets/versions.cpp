@@ -32,20 +32,8 @@ bool Versions::ReadVersions(const std::string& path, int32_t* version, std::vect
     return false;
   }
   ByteReader r(in);
-  int32_t count = 0;
   r.I32(*version, "version");
-  r.I32(count, "entry count");
-  if (r.ok() && (count < 0 || static_cast<uint64_t>(count) * 10 > size)) r.Fail("impossible entry count " + std::to_string(count));
-  files->clear();
-  for (int32_t i = 0; r.ok() && i < count; ++i) {
-    VFile f;
-    r.Str(f.name, "entry name");
-    r.I64(f.len, "entry length");
-    r.Str(f.hash, "entry hash");
-    if (r.ok() && f.len < 0) r.Fail("negative length of " + f.name);
-    f.id = i;
-    files->push_back(std::move(f));
-  }
+  ReadVFileEntries(r, size, *files);
   if (!r.ok()) {
     *error = path + ": damaged version list: " + r.error();
     files->clear();
