@@ -60,13 +60,14 @@ bool EventManager::TriggerEvent(const EventPtr& event) {
     return false;
   }
   uint32_t id = event->GetEventType();
-  if (!EventHaveListener(id)) {
+  auto it = _listenerMap.find(id);
+  if (it == _listenerMap.end() || it->second.empty()) {
     LogUtils::Log("TriggerEvent-No One is listening this Event:{0}", id);
     return false;
   }
-  // The chain snapshots its entries, so handlers may add or remove listeners;
-  // map references stay valid because keys are never erased.
-  _listenerMap.find(id)->second.Invoke(event);
+  // The chain walks the list it had when invocation began, so handlers may
+  // add or remove listeners; map entries stay put because keys are never erased.
+  it->second.Invoke(event);
   return true;
 }
 

@@ -65,16 +65,25 @@ class Delegate<R(A...)> {
 
 // An ordered list of delegates of one signature. Invocation works on the list
 // as it was when invocation began (copy on write), so handlers may add or
-// remove handlers while the chain runs, and invoking allocates nothing.
+// remove handlers while the chain runs. Invoking allocates nothing and costs
+// no reference counting: a list replaced while it is being walked is retired
+// until the outermost invocation ends.
 template <class... A>
 class HandlerChain {
  public:
   using Handler = Delegate<void(A...)>;
 
+  HandlerChain() = default;
+  HandlerChain(const HandlerChain& o) : entries_(o.entries_) {}
+  HandlerChain& operator=(const HandlerChain& o) {
+    Replace(o.entries_);
+    return *this;
+  }
+
   void Add(Handler h) {
     auto next = std::make_shared<std::vector<Handler>>(entries_ ? *entries_ : std::vector<Handler>{});
     next->push_back(std::move(h));
-    entries_ = std::move(next);
+    Replace(std::move(next));
   }
   // Removes the last entry equal to `h`; returns whether one was removed.
   bool Remove(const Handler& h) {
@@ -83,7 +92,7 @@ class HandlerChain {
       if ((*entries_)[i] == h) {
         auto next = std::make_shared<std::vector<Handler>>(*entries_);
         next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-        entries_ = next->empty() ? nullptr : std::move(next);
+        Replace(next->empty() ? nullptr : std::move(next));
         return true;
       }
     }
@@ -97,17 +106,31 @@ class HandlerChain {
   }
   bool empty() const { return !entries_ || entries_->empty(); }
   size_t size() const { return entries_ ? entries_->size() : 0; }
-  void Clear() { entries_.reset(); }
+  void Clear() { Replace(nullptr); }
   // Calls every entry in order; an entry that throws ends the invocation.
   void Invoke(A... a) const {
-    std::shared_ptr<const std::vector<Handler>> snapshot = entries_;
-    if (!snapshot) return;
-    for (const Handler& h : *snapshot)
+    const std::vector<Handler>* list = entries_.get();
+    if (!list) return;
+    ++invoking_;
+    struct Done {
+      const HandlerChain* chain;
+      ~Done() {
+        if (--chain->invoking_ == 0 && !chain->retired_.empty()) chain->retired_.clear();
+      }
+    } done{this};
+    for (const Handler& h : *list)
       if (h) h(a...);
   }
 
  private:
+  void Replace(std::shared_ptr<const std::vector<Handler>> next) {
+    if (invoking_ > 0 && entries_) retired_.push_back(std::move(entries_));
+    entries_ = std::move(next);
+  }
+
   std::shared_ptr<const std::vector<Handler>> entries_;
+  mutable int invoking_ = 0;  // depth of running invocations
+  mutable std::vector<std::shared_ptr<const std::vector<Handler>>> retired_;  // lists still being walked
 };
 
 }  // namespace engine
