@@ -228,3 +228,8 @@ void KorvNetClient::OnDestroy() {
   StopAllRoutines();
   socket_.reset();
 }
+
+void KorvNetClient::SetIsSocket(bool socket) {
+  isSocket_ = socket;
+  writer_->IsSocket = socket;
+}

@@ -42,6 +42,8 @@ class KorvNetClient : public engine::Behaviour {
 
   const std::shared_ptr<NetWriter>& Writer() const { return writer_; }
   bool IsSocket() const { return isSocket_; }
+  // Scripts may choose the transport themselves after SetUrl; the writer follows.
+  void SetIsSocket(bool socket);
   SocketConnect* socket() const { return socket_.get(); }
 
   void SetUrl(const std::optional<std::string>& url);

@@ -56,7 +56,7 @@ void RegisterClient(lua::State& state) {
             c.HeadFormater = formater ? std::move(formater) : std::make_shared<DefaultHeadFormater>();
           })
       .Constant("NetSuccess", Client::NetSuccess)
-      .Property("IsSocket", &Client::IsSocket)
+      .Property("IsSocket", &Client::IsSocket, &Client::SetIsSocket)
       .DelegateType("SocketPackageDelegate")
       .DelegateType("CommonDataCallback")
       .DelegateType("NetError")

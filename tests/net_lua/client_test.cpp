@@ -87,6 +87,9 @@ TEST_F(ClientTest, ScriptBuiltRequestOverTheSocket) {
     client:SetUrl(address)
     assert(client:GetUrl() == address and client.IsSocket == true)
     assert(client.Writer.IsSocket == true and client.HeadFormater == nil)
+    client.IsSocket = false  -- scripts may pick the transport; the writer follows
+    assert(client.IsSocket == false and client.Writer.IsSocket == false)
+    client.IsSocket = true
     client.OnGetMsg = function(pkg)
       if pkg.ActionId ~= 7200 then return end  -- heartbeats
       local r = pkg.Reader
