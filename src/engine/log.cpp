@@ -35,6 +35,10 @@ namespace {
 // The log is process-wide like the platform's own; this guards all of it.
 struct State {
   std::mutex lock;
+  // Held while listeners run, so that removing a listener waits for calls of
+  // it on other threads to end (its owner is usually destroyed right after).
+  // Recursive: a listener may log, or remove itself.
+  std::recursive_mutex dispatch;
   LogLevel minLevel = LogLevel::Info;
   FILE* file = nullptr;
   int nextId = 1;
@@ -85,6 +89,7 @@ std::string ForTerminal(std::string_view line) {
 void Write(LogLevel level, std::string_view text) {
   State& s = state();
   std::map<int, Listener> listeners;
+  std::unique_lock<std::recursive_mutex> dispatching(s.dispatch, std::defer_lock);
   {
     std::lock_guard<std::mutex> guard(s.lock);
     if (level >= s.minLevel) {
@@ -98,6 +103,10 @@ void Write(LogLevel level, std::string_view text) {
       }
     }
     if (s.listeners.empty()) return;
+  }
+  dispatching.lock();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
     listeners = s.listeners;
   }
   // Listeners run outside the lock so that they may log themselves.
@@ -128,6 +137,7 @@ int AddListener(Listener listener) {
 }
 
 void RemoveListener(int id) {
+  std::lock_guard<std::recursive_mutex> dispatching(state().dispatch);
   std::lock_guard<std::mutex> guard(state().lock);
   state().listeners.erase(id);
 }
