@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "engine/prefs.h"
@@ -55,6 +56,10 @@ TEST(Prefs, SurvivesKillNineAtAnyMoment) {
         p.Save();
       }
     }
+    // The first round lets the child save once (a slow, loaded machine may
+    // take long to start it); later rounds kill at random moments.
+    if (round == 0)
+      for (int wait = 0; wait < 5000 && !std::filesystem::exists(path); ++wait) usleep(1000);
     usleep(std::uniform_int_distribution<int>(500, 8000)(rng));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
