@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
   for (const auto& [key, value] : cl.settings) AppSettings::Set(key, value);
 
   const bool exec = !cl.execFile.empty();
+  if (exec && !std::ifstream(cl.execFile)) {
+    std::fprintf(stderr, "bramblecrest: cannot read %s\n", cl.execFile.c_str());
+    return 1;
+  }
   if (exec) {
     // The host lives, but nothing boots: the update never starts.
     AppMgr::Services() = BootServices{};

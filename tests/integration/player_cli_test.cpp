@@ -94,3 +94,27 @@ TEST(PlayerCli, ScriptingDocsMatchTheRegistrations) {
             testing_support::ReadFile(std::string(src) + "/docs/scripting.md"))
       << "regenerate with: bramblecrest --write-script-docs docs/scripting.md";
 }
+
+TEST(PlayerCli, ExecReportsScriptFailuresInItsExitStatus) {
+  struct Case {
+    const char* script;  // nullptr: the file does not exist
+    int status;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"AppBehaviour.QuitApp()", 0, "quit after"},
+      {"error('raised by the file')", 1, "raised by the file"},
+      {"local x = nil + 1", 1, "stack traceback"},
+      {nullptr, 1, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string file = dir / "script.lua";
+    if (c.script) testing_support::WriteFile(file, c.script);
+    ChildProcess p(Player(), {"--exec", file, "--unthrottled", "--frames", "50", "--persistent", dir / "p"},
+                   dir / "out.txt");
+    EXPECT_EQ(p.Wait(), c.status) << (c.script ? c.script : "missing file") << "\n" << p.Output();
+    EXPECT_NE(p.Output().find(c.output), std::string::npos) << p.Output();
+  }
+}
+
