@@ -77,11 +77,12 @@ bool EventManager::QueueEvent(const EventPtr& event) {
     return false;
   }
   uint32_t id = event->GetEventType();
-  if (!EventHaveListener(id)) {
+  auto it = _listenerMap.find(id);
+  if (it == _listenerMap.end() || it->second.empty()) {
     LogUtils::LogError("SkipEvent No One is listening this Event:{0}", id);
     return false;
   }
-  _eventQueueList[_activeQueue].push_back(event);
+  _eventQueueList[_activeQueue].push_back({event, &it->second});
   return true;
 }
 
@@ -93,7 +94,7 @@ bool EventManager::AbortEvent(uint32_t eventId, bool allOfType) {
   if (!EventHaveListener(eventId)) return false;
   auto& queue = _eventQueueList[_activeQueue];
   for (auto it = queue.begin(); it != queue.end();) {
-    if ((*it)->GetEventType() == eventId) {
+    if (it->event->GetEventType() == eventId) {
       it = queue.erase(it);
       if (!allOfType) break;
     } else {
@@ -104,19 +105,18 @@ bool EventManager::AbortEvent(uint32_t eventId, bool allOfType) {
 }
 
 bool EventManager::Update(int64_t maxMillis) {
-  std::vector<EventPtr>& pending = _eventQueueList[_activeQueue];
+  std::vector<Queued>& pending = _eventQueueList[_activeQueue];
   if (pending.empty()) return true;
   _activeQueue = (_activeQueue + 1) % MaxEventQueue;
-  std::vector<EventPtr>& active = _eventQueueList[_activeQueue];
+  std::vector<Queued>& active = _eventQueueList[_activeQueue];
   active.clear();
 
   const int64_t start = BudgetClockMillis();
   // Deliver by index; a handler failure leaves the rest in the now inactive
   // queue, which the next swap empties.
   for (size_t i = 0; i < pending.size(); ++i) {
-    EventPtr event = std::move(pending[i]);
-    auto it = _listenerMap.find(event->GetEventType());
-    if (it != _listenerMap.end() && !it->second.empty()) it->second.Invoke(event);
+    EventPtr event = std::move(pending[i].event);
+    if (!pending[i].chain->empty()) pending[i].chain->Invoke(event);
     if (maxMillis != 0) {
       if (BudgetClockMillis() - start >= maxMillis) {
         if (i + 1 == pending.size()) {

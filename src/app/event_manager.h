@@ -40,6 +40,13 @@ class EventManager final : public IEventMgr {
  private:
   using Chain = engine::HandlerChain<const EventPtr&>;
   std::unordered_map<uint32_t, Chain> _listenerMap;
-  std::vector<EventPtr> _eventQueueList[MaxEventQueue];
+  // A queued event with its id's chain, looked up when it was queued: chains
+  // stay where they are (keys are never erased), and delivery asks the chain
+  // whether it still has a listener.
+  struct Queued {
+    EventPtr event;
+    const Chain* chain;
+  };
+  std::vector<Queued> _eventQueueList[MaxEventQueue];
   int _activeQueue = 0;
 };
