@@ -15,6 +15,7 @@
 #include "engine/player.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
+#include "assets/support/temp_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -197,33 +198,18 @@ TEST(BcpackAtlas, BadInputIsRefusedNamingTheFile) {
   }
 }
 
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v ? v : fallback;
-}
-
-int RunBcpack(const std::string& args, std::string* output) {
-  std::string command = EnvOr("BC_BINARY_DIR", "build") + "/apps/bcpack/bcpack " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) output->append(buf, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // bcpack's bundles, read back by the shell: the atlas manager finds the
 // catalogue and the page in the bundle of the atlas folder.
 TEST(BcpackAtlas, ShellLoadsThePackedCatalogueAndPagesFromTheBundle) {
   TempDir tmp;
   WriteSource(fs::path(tmp.path()) / "src");
   std::string output;
-  ASSERT_EQ(RunBcpack("--source " + tmp / "src" + " --out " + tmp / "out" + " --packaged loose --platforms windows", &output), 0)
+  ASSERT_EQ(testsupport::RunBcpack("--source " + tmp / "src" + " --out " + tmp / "out" + " --packaged loose --platforms windows", &output), 0)
       << output;
   const fs::path packaged = fs::path(tmp.path()) / "out/packaged";
   ASSERT_TRUE(fs::exists(packaged / "assets_artassets_hudassets_texture_atlas.content")) << output;
   std::string again;
-  ASSERT_EQ(RunBcpack("--source " + tmp / "src" + " --out " + tmp / "out2" + " --packaged loose --platforms windows", &again), 0);
+  ASSERT_EQ(testsupport::RunBcpack("--source " + tmp / "src" + " --out " + tmp / "out2" + " --packaged loose --platforms windows", &again), 0);
   EXPECT_EQ(Read(packaged / "assets_artassets_hudassets_texture_atlas.content"),
             Read(fs::path(tmp.path()) / "out2/packaged/assets_artassets_hudassets_texture_atlas.content"));
 
