@@ -6,6 +6,7 @@
 #include "assets/assets_lua.h"
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
+#include "atlas/atlas_lua.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
@@ -52,6 +53,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  RegisterAtlasClasses(state);
   RegisterAssetsClasses(state);
 }
 

@@ -1,9 +1,13 @@
 #include "shell/startup.h"
 
+#include "atlas/atlas_asset_types.h"
+#include "atlas/ui_font.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
 
 void RegisterShellTypes() {
   RegisterLoginActions();
   ParamSet::RegisterTemplateType();
+  atlas_assets::RegisterLoaders();
+  UIFont::RegisterTemplateType();
 }

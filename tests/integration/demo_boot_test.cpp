@@ -54,6 +54,7 @@ TEST(DemoBoot, FromAFreshFolderToMainAndIntoTheWorld) {
   for (const char* phase : {"update", "assets", "scripts", "game"})
     EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
   EXPECT_NE(out.find("demo: Main on"), std::string::npos) << out;
+  EXPECT_NE(out.find("demo: badge sprite 16x16"), std::string::npos) << "a texture asset from the bundles\n" << out;
   EXPECT_NE(out.find("demo: logged in as user"), std::string::npos) << out;
   EXPECT_NE(out.find("demo: role created"), std::string::npos) << out;
   EXPECT_NE(out.find("entered the world"), std::string::npos) << out;

@@ -6,6 +6,11 @@ local frames = 0
 function Main()
   LogUtils.Log("demo: Main on {0} in frame {1}, content in {2}", Application.platform, Time.frameCount,
     Application.persistentDataPath)
+  -- A texture from the content bundles, as a sprite.
+  local request = vesk.Assets.LoadAsset("Assets/Textures/badge.png", "Texture2D")
+  local texture = request.asset and request.asset.texture
+  local badge = AltasUtils.CreateSpriteFromTexture(texture)
+  if badge then LogUtils.Log("demo: badge sprite {0}x{1}", badge.width, badge.height) end
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")

@@ -10,7 +10,7 @@ local tables = {
   "GzipUtils", "NetUtils", "SaveHelper", "AdHelper", "SDK.AntiAddictionHelper", "TalkingDataMgr",
   "DeviceIdUtils", "DeviceVersionUtils", "ClipBoardUtils", "vesk.Assets", "vesk.Reference",
   "vesk.AssetRequest", "vesk.BundleAssetRequest", "vesk.SceneAssetRequest", "RefCounter",
-  "GameObject", "Time", "Input", "Application", "PlayerPrefs",
+  "GameObject", "Time", "Input", "Application", "PlayerPrefs", "AltasUtils",
 }
 -- Functions that take any value by design.
 local anyValue = { ["EngineObjExtention.IsNull"] = true, ["GameObject.Destroy"] = true }
