@@ -2,6 +2,7 @@
 
 #include "assets/asset.h"
 #include "atlas/altas_utils.h"
+#include "app/game_obj_creater.h"
 #include "atlas/atlas_asset_types.h"
 #include "lua/class_builder.h"
 
@@ -24,6 +25,16 @@ void RegisterAtlasClasses(lua::State& s) {
   lua::ClassBuilder<atlas_assets::TextureAsset>(s, "TextureAsset")
       .Property("name", [](atlas_assets::TextureAsset& a) { return a.name(); })
       .Property("texture", [](atlas_assets::TextureAsset& a) { return a.texture; });
+  lua::ClassBuilder<atlas_assets::PrefabAsset>(s, "PrefabAsset")
+      .Property("name", [](atlas_assets::PrefabAsset& a) { return a.name(); });
+  // Node templates are loaded as prefab assets, so the creation from an asset
+  // joins the helper's table here.
+  lua::StaticLibraryBuilder(s, "GameObjCreater")
+      .StaticFunction("CreateGameObjWithParent",
+                      [](std::shared_ptr<atlas_assets::PrefabAsset> asset, engine::Node* parent) {
+                        return GameObjCreater::CreateGameObjWithParent(
+                            asset ? asset->nodeTemplate.get() : nullptr, parent);
+                      });
   lua::StaticLibraryBuilder(s, "AltasUtils")
       .StaticFunction("CreateSpriteFromTexture", [](std::shared_ptr<engine::Texture2D> texture) {
         return AltasUtils::CreateSpriteFromTexture(std::move(texture));

@@ -55,6 +55,8 @@ TEST(DemoBoot, FromAFreshFolderToMainAndIntoTheWorld) {
     EXPECT_EQ(CountOf(out, std::string("boot: ") + phase + " done in "), 1) << phase << "\n" << out;
   EXPECT_NE(out.find("demo: Main on"), std::string::npos) << out;
   EXPECT_NE(out.find("demo: badge sprite 16x16"), std::string::npos) << "a texture asset from the bundles\n" << out;
+  EXPECT_NE(out.find("demo: Hero the ranger of level 3"), std::string::npos) << "a node template from the bundles\n"
+                                                                             << out;
   EXPECT_NE(out.find("demo: logged in as user"), std::string::npos) << out;
   EXPECT_NE(out.find("demo: role created"), std::string::npos) << out;
   EXPECT_NE(out.find("entered the world"), std::string::npos) << out;

@@ -11,6 +11,14 @@ function Main()
   local texture = request.asset and request.asset.texture
   local badge = AltasUtils.CreateSpriteFromTexture(texture)
   if badge then LogUtils.Log("demo: badge sprite {0}x{1}", badge.width, badge.height) end
+  -- A character made from a node template in the bundles.
+  local world = GameObject.New("World")
+  local prefab = vesk.Assets.LoadAsset("Assets/Prefabs/Hero.prefab", "GameObject").asset
+  local hero = GameObjCreater.CreateGameObjWithParent(prefab, world)
+  if hero then
+    local params = hero:GetComponent("ParamSet")
+    LogUtils.Log("demo: {0} the {1} of level {2} stands in the world", hero.name, params:Get("class"), params:Get("level"))
+  end
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")
