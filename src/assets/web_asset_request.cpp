@@ -1,42 +1,8 @@
 #include "assets/web_asset_request.h"
 
-#include <curl/curl.h>
-
-#include "assets/curl_init.h"
+#include "engine/web_request.h"
 
 namespace vesk {
-
-namespace {
-
-size_t Append(char* data, size_t size, size_t n, void* user) {
-  static_cast<std::string*>(user)->append(data, size * n);
-  return size * n;
-}
-
-}  // namespace
-
-WebAssetRequest::Result WebAssetRequest::Fetch(std::string url) {
-  Result r;
-  // The platform's form of a packaged file inside an archive is read as a plain file.
-  if (url.rfind("jar:file://", 0) == 0) url.erase(0, 4);
-  EnsureCurlGlobalInit();
-  CURL* h = curl_easy_init();
-  char message[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &r.bytes);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  CURLcode code = curl_easy_perform(h);
-  curl_easy_cleanup(h);
-  if (code != CURLE_OK) {
-    r.error = message[0] ? message : curl_easy_strerror(code);
-    r.bytes.clear();
-  }
-  return r;
-}
 
 bool WebAssetRequest::IsWebAddress(const std::string& path) {
   for (const char* prefix : {"http://", "https://", "file://", "ftp://", "jar:file://"})
@@ -47,24 +13,31 @@ bool WebAssetRequest::IsWebAddress(const std::string& path) {
 WebAssetRequest::~WebAssetRequest() = default;
 
 void WebAssetRequest::Load() {
-  if (pending_.valid() || isDone()) return;
-  pending_ = std::async(std::launch::async, &WebAssetRequest::Fetch, name);
+  if (transfer_ || isDone()) return;
+  std::string url = name;
+  // The platform's form of a packaged file inside an archive is read as a plain file.
+  if (url.rfind("jar:file://", 0) == 0) url.erase(0, 4);
+  transfer_ = engine::WebRequest::Get(url);
+  transfer_->Send();
   loadState = LoadState::LoadAsset;
 }
 
 void WebAssetRequest::Finish() {
-  Result r = pending_.get();
-  bytes_ = std::move(r.bytes);
-  error = std::move(r.error);
-  if (error.empty()) asset = AssetLoaders::Make(name, assetType, bytes_);
-  if (error.empty() && !asset) error = "asset == null";
+  error = transfer_->error();
+  if (error.empty()) {
+    const std::vector<uint8_t>& data = transfer_->data();
+    bytes_.assign(data.begin(), data.end());
+    asset = AssetLoaders::Make(name, assetType, bytes_);
+    if (!asset) error = "asset == null";
+  }
+  transfer_.reset();
   loadState = LoadState::Loaded;
   Complete();
 }
 
 bool WebAssetRequest::Update() {
   if (!AssetRequest::Update()) return false;
-  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+  if (transfer_ && transfer_->isDone()) {
     Finish();
     return false;
   }
@@ -73,12 +46,14 @@ bool WebAssetRequest::Update() {
 
 void WebAssetRequest::LoadImmediate() {
   Load();
-  if (pending_.valid()) Finish();
+  if (!transfer_) return;
+  while (!transfer_->Wait(60)) {
+  }
+  Finish();
 }
 
 void WebAssetRequest::Unload() {
-  if (pending_.valid()) pending_.wait();
-  pending_ = {};
+  transfer_.reset();  // a transfer still in flight is aborted
   bytes_.clear();
   AssetRequest::Unload();
 }

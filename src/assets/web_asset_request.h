@@ -1,9 +1,14 @@
 #pragma once
 // A request for an address ("http://", "https://", "file://", "ftp://",
-// "jar:file://"): the bytes are read by a transfer on a worker thread.
-#include <future>
+// "jar:file://"): the bytes are read by a web request of the engine's web
+// service, whose worker thread does the transfer.
+#include <memory>
 
 #include "assets/asset_request.h"
+
+namespace engine {
+class WebRequest;
+}
 
 namespace vesk {
 
@@ -18,13 +23,8 @@ class WebAssetRequest : public AssetRequest {
   void Unload() override;
 
  private:
-  struct Result {
-    std::string bytes;
-    std::string error;
-  };
-  static Result Fetch(std::string url);
   void Finish();
-  std::future<Result> pending_;
+  std::shared_ptr<engine::WebRequest> transfer_;
   std::string bytes_;
 };
 

@@ -3,13 +3,13 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
+#include "engine/web_request.h"
 #include "util/log_utils.h"
 
 namespace {
@@ -29,12 +29,6 @@ struct Job {
   std::string localPath;     // the file read (upload) or written (download)
   std::string reportedName;  // the name the listener hears
   std::shared_ptr<ITransferListener> listener;
-  Credentials credentials;
-  // Filled by the worker while the transfer runs.
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
-  FILE* file = nullptr;
-  char errorText[CURL_ERROR_SIZE] = {};
 };
 
 std::string Hex(const unsigned char* bytes, size_t n) {
@@ -80,12 +74,20 @@ std::string TrimmedEndPoint(std::string endPoint) {
   return endPoint;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-  return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
+std::optional<std::vector<uint8_t>> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-size_t ReadFromFile(char* data, size_t size, size_t count, void* user) {
-  return std::fread(data, size, count, static_cast<FILE*>(user)) * size;
+// Reports the failure once; a download's partial file is removed.
+void Fail(const Job& job, const std::string& message) {
+  if (!job.upload) {
+    std::error_code ec;
+    std::filesystem::remove(job.localPath, ec);
+  }
+  LogUtils::LogWarning("cloud {0} of {1} failed: {2}", job.upload ? "upload" : "download", job.url, message);
+  if (job.listener) job.listener->OnError(job.reportedName, message);
 }
 
 }  // namespace
@@ -101,161 +103,67 @@ std::string CosSignature(const std::string& secretKey, const std::string& method
   return Hex(mac, macLen);
 }
 
+// Transfers are web requests of the engine's web service; their completions
+// arrive on its worker thread, which is where the listeners hear them.
 struct DesktopCosManager::Impl {
-  explicit Impl(std::string endPoint) : endPoint(TrimmedEndPoint(std::move(endPoint))) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    worker = std::thread([this] { Run(); });
-  }
+  explicit Impl(std::string endPoint) : endPoint(TrimmedEndPoint(std::move(endPoint))) {}
   ~Impl() {
-    stop = true;
-    curl_multi_wakeup(multi);
-    worker.join();
-    curl_multi_cleanup(multi);
-  }
-
-  void Enqueue(std::unique_ptr<Job> job) {
+    std::vector<std::shared_ptr<engine::WebRequest>> running;
     {
       std::lock_guard<std::mutex> guard(lock);
-      job->credentials = credentials;
-      pending.push_back(std::move(job));
+      for (auto& weak : inflight)
+        if (auto r = weak.lock()) running.push_back(std::move(r));
     }
-    curl_multi_wakeup(multi);
+    // Unfinished transfers end with an error that their listeners hear.
+    for (auto& r : running) r->Abort();
+    for (auto& r : running) r->Wait(30);
   }
 
-  // Worker thread from here on.
-  void Run() {
-    std::vector<std::unique_ptr<Job>> active;
-    while (!stop) {
-      std::vector<std::unique_ptr<Job>> fresh;
-      {
-        std::lock_guard<std::mutex> guard(lock);
-        fresh.swap(pending);
-      }
-      for (auto& job : fresh) {
-        if (Begin(*job)) active.push_back(std::move(job));
-      }
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        for (size_t i = 0; i < active.size(); ++i) {
-          if (active[i]->easy != msg->easy_handle) continue;
-          std::unique_ptr<Job> job = std::move(active[i]);
-          active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
-          Finish(*job, msg->data.result);
-          break;
-        }
-      }
-      if (!stop) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    // Ended early: every transfer still owed a result hears an error.
+  void Start(Job job) {
+    Credentials c;
     {
       std::lock_guard<std::mutex> guard(lock);
-      for (auto& job : pending) active.push_back(std::move(job));
-      pending.clear();
+      c = credentials;
     }
-    for (auto& job : active) Fail(*job, "transfer cancelled");
-  }
-
-  bool Begin(Job& job) {
+    std::shared_ptr<engine::WebRequest> request;
     if (job.upload) {
-      job.file = std::fopen(job.localPath.c_str(), "rb");
+      std::optional<std::vector<uint8_t>> body = ReadWhole(job.localPath);
+      if (!body) return Fail(job, "cannot open " + job.localPath);
+      request = engine::WebRequest::Put(job.url, std::move(*body));
     } else {
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(job.localPath).parent_path(), ec);
-      job.file = std::fopen(job.localPath.c_str(), "wb");
+      request = engine::WebRequest::Get(job.url);
+      request->SetDownloadFile(job.localPath);
     }
-    if (!job.file) {
-      Fail(job, "cannot open " + job.localPath);
-      return false;
-    }
-    job.easy = curl_easy_init();
     const char* method = job.upload ? "PUT" : "GET";
-    const Credentials& c = job.credentials;
     std::string signature = CosSignature(c.secretKey, method, job.resourcePath, c.startTime, c.expiredTime);
-    std::string auth = "Authorization: q-sign-algorithm=hmac-sha256&q-ak=" + c.secretId + "&q-sign-time=" +
-                       std::to_string(c.startTime) + ";" + std::to_string(c.expiredTime) + "&q-signature=" + signature;
-    job.headers = curl_slist_append(job.headers, auth.c_str());
-    job.headers = curl_slist_append(job.headers, ("x-cos-security-token: " + c.sessionToken).c_str());
-    job.headers = curl_slist_append(job.headers, "Expect:");
-    curl_easy_setopt(job.easy, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(job.easy, CURLOPT_HTTPHEADER, job.headers);
-    curl_easy_setopt(job.easy, CURLOPT_ERRORBUFFER, job.errorText);
-    curl_easy_setopt(job.easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(job.easy, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(job.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(job.easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    if (job.upload) {
-      std::error_code ec;
-      auto size = std::filesystem::file_size(job.localPath, ec);
-      curl_easy_setopt(job.easy, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(job.easy, CURLOPT_READFUNCTION, ReadFromFile);
-      curl_easy_setopt(job.easy, CURLOPT_READDATA, job.file);
-      curl_easy_setopt(job.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(ec ? 0 : size));
-    } else {
-      curl_easy_setopt(job.easy, CURLOPT_WRITEFUNCTION, WriteToFile);
-      curl_easy_setopt(job.easy, CURLOPT_WRITEDATA, job.file);
+    request->SetRequestHeader("Authorization", "q-sign-algorithm=hmac-sha256&q-ak=" + c.secretId + "&q-sign-time=" +
+                                                   std::to_string(c.startTime) + ";" + std::to_string(c.expiredTime) +
+                                                   "&q-signature=" + signature);
+    request->SetRequestHeader("x-cos-security-token", c.sessionToken);
+    request->SetTimeoutSeconds(300);
+    // The handler holds the request until it has completed.
+    request->SetCompletionHandler([job = std::move(job), request](engine::WebRequest& done) {
+      long status = done.responseCode();
+      std::string error = done.error();
+      bool answered = status != 0;
+      if (answered && (status < 200 || status >= 300)) Fail(job, "HTTP status " + std::to_string(status));
+      else if (!error.empty() || !answered) Fail(job, error.empty() ? "no answer" : error);
+      else if (job.listener) job.listener->OnSuccess(job.reportedName);
+    });
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      std::erase_if(inflight, [](const std::weak_ptr<engine::WebRequest>& w) { return w.expired(); });
+      inflight.push_back(request);
     }
-    curl_multi_add_handle(multi, job.easy);
-    return true;
-  }
-
-  void Finish(Job& job, CURLcode result) {
-    long status = 0;
-    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (result != CURLE_OK) {
-      Fail(job, job.errorText[0] ? job.errorText : curl_easy_strerror(result));
-    } else if (status < 200 || status >= 300) {
-      Fail(job, "HTTP status " + std::to_string(status));
-    } else {
-      bool flushed = true;
-      if (!job.upload) flushed = std::fflush(job.file) == 0;
-      Release(job);
-      if (flushed) job.listener->OnSuccess(job.reportedName);
-      else Fail(job, "cannot write " + job.localPath);
-    }
-  }
-
-  // Reports the failure once; a download's partial file is removed.
-  void Fail(Job& job, const std::string& message) {
-    Release(job);
-    if (!job.upload) {
-      std::error_code ec;
-      std::filesystem::remove(job.localPath, ec);
-    }
-    LogUtils::LogWarning("cloud {0} of {1} failed: {2}", job.upload ? "upload" : "download", job.url, message);
-    if (job.listener) {
-      std::shared_ptr<ITransferListener> listener = std::move(job.listener);
-      listener->OnError(job.reportedName, message);
-    }
-  }
-
-  void Release(Job& job) {
-    if (job.easy) {
-      curl_multi_remove_handle(multi, job.easy);
-      curl_easy_cleanup(job.easy);
-      job.easy = nullptr;
-    }
-    if (job.headers) {
-      curl_slist_free_all(job.headers);
-      job.headers = nullptr;
-    }
-    if (job.file) {
-      std::fclose(job.file);
-      job.file = nullptr;
-    }
+    request->Send();
   }
 
   const std::string endPoint;
-  CURLM* multi = nullptr;
-  std::atomic<bool> stop{false};
   std::mutex lock;
-  std::vector<std::unique_ptr<Job>> pending;  // guarded by lock
-  Credentials credentials;                    // guarded by lock; copied into each job
-  std::thread worker;
+  Credentials credentials;                                 // guarded by lock; copied into each transfer
+  std::vector<std::weak_ptr<engine::WebRequest>> inflight;  // guarded by lock
 };
 
 DesktopCosManager::DesktopCosManager(std::string endPoint) : impl_(std::make_unique<Impl>(std::move(endPoint))) {}
@@ -269,16 +177,15 @@ void DesktopCosManager::CreateCosService(const std::string& secretId, const std:
 }
 
 namespace {
-std::unique_ptr<Job> MakeJob(const std::string& endPoint, bool upload, const std::string& bucket,
-                             const std::string& remotePath, std::string localPath, std::string reportedName,
-                             std::shared_ptr<ITransferListener> listener) {
-  auto job = std::make_unique<Job>();
-  job->upload = upload;
-  job->resourcePath = "/" + EscapePath(bucket) + "/" + EscapePath(remotePath);
-  job->url = endPoint + job->resourcePath;
-  job->localPath = std::move(localPath);
-  job->reportedName = std::move(reportedName);
-  job->listener = std::move(listener);
+Job MakeJob(const std::string& endPoint, bool upload, const std::string& bucket, const std::string& remotePath,
+            std::string localPath, std::string reportedName, std::shared_ptr<ITransferListener> listener) {
+  Job job;
+  job.upload = upload;
+  job.resourcePath = "/" + EscapePath(bucket) + "/" + EscapePath(remotePath);
+  job.url = endPoint + job.resourcePath;
+  job.localPath = std::move(localPath);
+  job.reportedName = std::move(reportedName);
+  job.listener = std::move(listener);
   return job;
 }
 }  // namespace
@@ -288,19 +195,13 @@ void DesktopCosManager::StartDownload(const std::string& bucket, const std::stri
                                       std::shared_ptr<ITransferListener> listener) {
   auto job = MakeJob(impl_->endPoint, false, bucket, remotePath, localFolder + "/" + localFileName, localFileName,
                      std::move(listener));
-  if (HasDotSegment(remotePath) || HasDotSegment(bucket)) {
-    impl_->Fail(*job, "remote path may not hold . or .. segments");
-    return;
-  }
-  impl_->Enqueue(std::move(job));
+  if (HasDotSegment(remotePath) || HasDotSegment(bucket)) return Fail(job, "remote path may not hold . or .. segments");
+  impl_->Start(std::move(job));
 }
 
 void DesktopCosManager::StartUpload(const std::string& bucket, const std::string& remotePath,
                                     const std::string& localFullPath, std::shared_ptr<ITransferListener> listener) {
   auto job = MakeJob(impl_->endPoint, true, bucket, remotePath, localFullPath, localFullPath, std::move(listener));
-  if (HasDotSegment(remotePath) || HasDotSegment(bucket)) {
-    impl_->Fail(*job, "remote path may not hold . or .. segments");
-    return;
-  }
-  impl_->Enqueue(std::move(job));
+  if (HasDotSegment(remotePath) || HasDotSegment(bucket)) return Fail(job, "remote path may not hold . or .. segments");
+  impl_->Start(std::move(job));
 }

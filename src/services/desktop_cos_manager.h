@@ -1,7 +1,7 @@
 #pragma once
 // The desktop cloud store: HTTP PUT and GET of <end point>/<bucket>/<remote
-// path> on one worker thread (libcurl multi), so completions arrive on another
-// thread exactly as on a phone. Requests carry the secret id and session token
+// path> as requests of the engine's web service, whose worker thread reports
+// completions, so they arrive on another thread exactly as on a phone. Requests carry the secret id and session token
 // as headers and a signature made with the secret key; the key itself never
 // leaves the process and no credential is ever logged.
 #include <memory>
