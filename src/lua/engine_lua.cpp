@@ -23,23 +23,8 @@ int DestroyObject(lua_State* L) {
   return 0;
 }
 
-// GameObject.Find(name) searches the scene; node:Find(path) (the transform's
-// form) searches below the node. One table serves both, as one class plays
-// both roles here.
-int FindNode(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING) {
-    Stack<engine::Node*>::Push(L, engine::Node::Find(lua_tostring(L, 1)));
-    return 1;
-  }
-  bool destroyed = false;
-  engine::Node* self = ToObject<engine::Node>(L, 1, &destroyed);
-  if (!self) return luaL_error(L, destroyed ? "attempt to use a destroyed GameObject" : "GameObject.Find: argument 1 expected string or GameObject, got %s", luaL_typename(L, 1));
-  if (lua_type(L, 2) != LUA_TSTRING)
-    return luaL_error(L, "GameObject.Find: argument 1 expected string, got %s", luaL_typename(L, 2));
-  Stack<engine::Node*>::Push(L, self->FindChild(lua_tostring(L, 2)));
-  return 1;
-}
-
+// The node a method was called on; raises an error naming `function` for
+// anything else, or when the first argument is not a text.
 engine::Node* SelfNode(lua_State* L, const char* function) {
   bool destroyed = false;
   engine::Node* self = ToObject<engine::Node>(L, 1, &destroyed);
@@ -50,6 +35,19 @@ engine::Node* SelfNode(lua_State* L, const char* function) {
   if (lua_type(L, 2) != LUA_TSTRING)
     luaL_error(L, "%s: argument 1 expected string, got %s", function, luaL_typename(L, 2));
   return self;
+}
+
+// GameObject.Find(name) searches the scene; node:Find(path) (the transform's
+// form) searches below the node. One table serves both, as one class plays
+// both roles here.
+int FindNode(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TSTRING) {
+    Stack<engine::Node*>::Push(L, engine::Node::Find(lua_tostring(L, 1)));
+    return 1;
+  }
+  engine::Node* self = SelfNode(L, "GameObject.Find");
+  Stack<engine::Node*>::Push(L, self->FindChild(lua_tostring(L, 2)));
+  return 1;
 }
 
 // node:GetComponent("ParamSet"): the first live component of that type name, or nil.
