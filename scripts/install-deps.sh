@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libimgui-dev
   libzip-dev libstb-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk nginx-light curl xvfb
+  fonts-noto-cjk unicode-data nginx-light curl xvfb
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "lua/state.h"
 #include "net/net_lua.h"
 #include "services/services_lua.h"
+#include "ui/ui_lua.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ std::optional<std::vector<LuaBundleEntry>> ManifestLuaBundles() {
 void RegisterScriptSurface(lua::State& state) {
   RegisterUtilityClasses(state);
   RegisterAppClasses(state);
+  RegisterUiClasses(state);
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);

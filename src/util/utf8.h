@@ -3,6 +3,7 @@
 // (stray continuation bytes, overlong forms, encoded surrogates, values above
 // U+10FFFF) decode to U+FFFD, one per byte.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace util {
@@ -22,6 +23,13 @@ bool ForEachCodePoint(std::string_view text, F&& f) {
   }
   return true;
 }
+
+// Appends the UTF-8 form of `cp` (U+FFFD for surrogates and values above U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+
+// The code points of the text, and the UTF-8 text of code points.
+std::u32string ToCodePoints(std::string_view text);
+std::string FromCodePoints(std::u32string_view text);
 
 // The Unicode white space characters (the set a text trim removes).
 bool IsWhiteSpace(char32_t cp);

@@ -1,0 +1,7 @@
+#pragma once
+namespace lua {
+class State;
+}
+
+// The UI widgets' script-visible classes.
+void RegisterUiClasses(lua::State& state);
