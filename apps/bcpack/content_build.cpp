@@ -15,6 +15,7 @@
 #include "assets/packed_file.h"
 #include "assets/versions.h"
 #include "atlas_pack.h"
+#include "source_checks.h"
 #include "zip_writer.h"
 
 namespace bcpack {
@@ -178,6 +179,17 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   const fs::path out(options.out);
   std::vector<Folder> folders;
   if (!Scan(source, &folders, error)) return false;
+  std::vector<std::string> rels;
+  std::vector<fs::path> luaFiles;
+  for (const Folder& f : folders) {
+    rels.push_back(f.rel);
+    if (IsLuaDir(f.rel))
+      for (const fs::path& file : f.files)
+        if (file.extension() == ".lua") luaFiles.push_back(file);
+  }
+  if (!CheckBundleNames(rels, error) || !CheckLuaSyntax(source, luaFiles, error)) return false;
+  if (progress)
+    for (const std::string& warning : EntryWarnings(source)) progress(warning);
   for (const std::string& p : options.platforms)
     if (ReleaseFolder(p).empty()) {
       *error = "unknown platform " + p + " (android, ios or windows)";
@@ -262,6 +274,11 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
   }
   const fs::path res = staging / vesk::Versions::Dataname;
   if (!vesk::PackedFile::Write(res.string(), sources, error)) return false;
+  std::string note;
+  if (!ChooseVersion(ReadPreviousBuild(out / "packaged" / vesk::Versions::Filename), content, options.version,
+                     &summary->version, &note, error))
+    return false;
+  if (progress && !note.empty()) progress(note);
   std::vector<vesk::VFile> withRes{Describe(res)};
   withRes.insert(withRes.end(), content.begin(), content.end());
   summary->resBytes = withRes.front().len;
@@ -277,7 +294,7 @@ bool Build(const BuildOptions& options, const std::function<void(const std::stri
     if (loose)
       for (const fs::path& p : contentFiles)
         if (!CopyInto(p, folder / p.filename(), error)) return false;
-    return vesk::Versions::SaveVersions((folder / vesk::Versions::Filename).string(), options.version, asRes ? withRes : content, error);
+    return vesk::Versions::SaveVersions((folder / vesk::Versions::Filename).string(), summary->version, asRes ? withRes : content, error);
   };
 
   if (!layout(out / "packaged", options.packagedAsRes, !options.packagedAsRes)) return false;

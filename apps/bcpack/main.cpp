@@ -11,7 +11,10 @@ namespace {
 constexpr const char* kUsage = R"(usage: bcpack --source DIR --out DIR [options]
 
 Builds bundles, the manifest bundle, the version list "ver" and the packed
-file "res" from a content source folder. Lua sources live under LuaBytes/;
+file "res" from a content source folder. Lua sources live under LuaBytes/,
+the entry script is LuaBytes/Main.lua; every Lua file must compile (a syntax
+error stops the build with its file:line), and folders that differ only in
+letter case are refused (they would become one bundle);
 every folder that holds files becomes one bundle (Assets/<folder> named by
 the bundle-name rule, e.g. UI/Main -> assets_ui_main.content). A ".deps" file
 in a folder lists, one per line, the folders whose bundles it depends on.
@@ -27,7 +30,12 @@ Output:
   OUT/zr_windows_release/        gameversion.txt
 
 Options:
-  --version N            content version written into "ver" (default 1)
+  --version N            content version written into "ver". Default: 1 into a
+                         fresh output folder; else the version of the build
+                         already there, raised by one when the content changed
+                         (a changed build that keeps or lowers the version of
+                         the one it replaces is refused: devices would keep
+                         running the old content)
   --packaged res|loose   packaged folder holds "res" (default) or loose files
   --platforms LIST       comma-separated: android,ios,windows (default all)
   --app-version NAME     write gameversion.txt with this required version
@@ -99,6 +107,6 @@ int main(int argc, char** argv) {
   bool ok = bcpack::Build(options, [](const std::string& line) { std::printf("bcpack: %s\n", line.c_str()); }, &summary, &error);
   if (!ok) return Fail(error);
   std::printf("bcpack: built %zu bundles with %zu assets, content version %d, res %lld bytes, into %s\n", summary.bundles,
-              summary.assets, options.version, static_cast<long long>(summary.resBytes), options.out.c_str());
+              summary.assets, summary.version, static_cast<long long>(summary.resBytes), options.out.c_str());
   return 0;
 }

@@ -77,7 +77,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
     };
     long long n = 0;
     std::string v;
-    if (arg == "--help" || arg == "-h") {
+    if (int taken = ParseDevOption(argc, argv, i, out.dev, error); taken != 0) {
+      if (taken < 0) return false;
+    } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else if (arg == "--headless") {
       out.player.headless = true;

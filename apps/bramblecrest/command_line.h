@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "dev_options.h"
 #include "engine/log.h"
 #include "engine/player.h"
 
@@ -14,6 +15,7 @@ struct CommandLine {
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
+  DevOptions dev;
 };
 
 // Parses the arguments; on a bad argument returns false with `error` set.

@@ -2,25 +2,31 @@
 
 #include <memory>
 
+#include "app/app_const.h"
 #include "app/app_mgr.h"
+#include "app/app_settings.h"
 #include "app/events.h"
+#include "app/lua_mgr.h"
 #include "app/minimal_boot.h"
 #include "assets/assets.h"
 #include "assets/downloader.h"
 #include "assets/network_monitor.h"
 #include "assets/updater.h"
+#include "boot_watch.h"
 #include "engine/node.h"
+#include "engine/player.h"
 #include "services/boot_hooks.h"
 #include "util/log_utils.h"
 
 namespace {
 
-// Stands in for the update view until it exists: the update's text goes to
-// the log, progress in quarters so that a long download stays readable.
+// Stands in for the update view until it exists: progress goes to the log in
+// quarters so that a long download stays readable (the updater logs its
+// texts itself).
 class UpdateLog final : public vesk::IUpdater {
  public:
   void OnStart() override { nextQuarter_ = 1; }
-  void OnMessage(const std::string& msg) override { LogUtils::Log("update: {0}", msg); }
+  void OnMessage(const std::string&) override {}
   void OnProgress(float progress) override {
     if (progress * 4 < static_cast<float>(nextQuarter_)) return;
     while (progress * 4 >= static_cast<float>(nextQuarter_) && nextQuarter_ <= 4) ++nextQuarter_;
@@ -48,12 +54,21 @@ constexpr Prompt kPrompts[] = {
     {Events::NeedUpdateApp, "NeedUpdateApp", "this application is too old for the content; install the new one"},
 };
 
+std::string ContentServer() {
+  vesk::Updater* updater = vesk::Updater::Instance();
+  return updater ? updater->baseURL : AppSettings::Get("baseURL", AppConst::ResOSS());
+}
+
 void LogPrompt(const EventPtr& event) {
   for (const Prompt& p : kPrompts) {
     if (p.id != event->GetEventType()) continue;
     auto* error = dynamic_cast<const ErrorEvent*>(event.get());
     if (error) LogUtils::LogWarning("update: {0}: {1} ({2})", p.name, error->Msg, p.meaning);
     else LogUtils::LogWarning("update: {0}: {1}", p.name, p.meaning);
+    if (p.id == Events::UpdateFail)
+      LogUtils::LogError("update: the content server {0} could not be read. Start it, point --content-url at it, or "
+                         "run the packaged content without an update: --no-update",
+                         ContentServer());
   }
 }
 
@@ -72,7 +87,17 @@ class ManifestBootRequest final : public BootAssetRequest {
 
 }  // namespace
 
-void ComposeBoot(BootServices& services) {
+void ComposeBoot(BootServices& services, const DevOptions& dev) {
+  if (dev.noUpdate) {
+    // Offline as far as the update is concerned: the packaged content is
+    // copied in when newer and the content server is never asked.
+    if (engine::Player* player = engine::Player::Current())
+      player->application().SetReachabilityOverride(engine::NetworkReachability::NotReachable);
+    LogUtils::Log("update: --no-update: running the packaged content, the content server is not asked");
+  } else if (AppSettings::Get("baseURL", "").empty()) {
+    LogUtils::LogWarning("update: no content server given (--content-url); using the built-in address {0}",
+                         AppConst::ResOSS());
+  }
   // The first scene: the updater with its companions, next to the host.
   engine::Node* node = engine::Node::Create("Updater");
   node->AddComponent<vesk::Downloader>();
@@ -81,10 +106,19 @@ void ComposeBoot(BootServices& services) {
 
   auto updateLog = std::make_shared<UpdateLog>();
   const EventHandler logPrompt(&LogPrompt);
-  const EventHandler logSuccess([](const EventPtr&) { LogUtils::Log("update: content is up to date"); });
+  const bool offline = dev.noUpdate;
+  const EventHandler logSuccess([offline](const EventPtr&) {
+    LogUtils::Log("update: content is up to date");
+    // The game itself sees the real network.
+    if (engine::Player* player = engine::Player::Current(); player && offline)
+      player->application().SetReachabilityOverride(std::nullopt);
+  });
   services.startUpdate = [updateLog, logPrompt, logSuccess] {
     for (const Prompt& p : kPrompts) AppMgr::EventManager()->AddListener(p.id, logPrompt);
     AppMgr::EventManager()->AddListener(Events::UpdateSuccess, logSuccess);
+    engine::Node* watch = engine::Node::Create("BootWatch");
+    watch->DontDestroyOnLoad();
+    watch->AddComponent<BootWatch>()->Watch(ContentServer());
     vesk::Updater* updater = vesk::Updater::Instance();
     if (!updater) {
       LogUtils::LogError("update: no updater in the first scene");
@@ -96,5 +130,6 @@ void ComposeBoot(BootServices& services) {
   services.setAssetsRuntimeMode = [](bool value) { vesk::Assets::runtimeMode = value; };
   services.initializeAssets = [] { return std::make_shared<ManifestBootRequest>(vesk::Assets::Initialize()); };
   InstallServiceBootHooks(services);
+  if (!dev.source.empty()) LuaMgr::Ports().luaSourceFolder = dev.source + "/LuaBytes";
   FillMissingBootServices(services);
 }

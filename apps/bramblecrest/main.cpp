@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   }
   if (cl.help) {
     std::fputs(UsageText(), stdout);
+    std::fputs(DevUsageText(), stdout);
     return 0;
   }
   engine::platform_log::SetMinLevel(cl.logLevel);
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     AppMgr::Services() = BootServices{};
     AppMgr::Services().startUpdate = [] {};
   } else {
-    ComposeBoot(AppMgr::Services());
+    ComposeBoot(AppMgr::Services(), cl.dev);
     InstallScriptHost(AppMgr::Services());
   }
 

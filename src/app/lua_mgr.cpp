@@ -9,7 +9,9 @@
 #include "app/app_mgr.h"
 #include "engine/node.h"
 #include "lua/looper.h"
+#include "lua/diagnostics.h"
 #include "lua/native_libs.h"
+#include "lua/source_watcher.h"
 #include "util/log_utils.h"
 
 ScriptHostPorts& LuaMgr::Ports() {
@@ -53,6 +55,13 @@ void LuaMgr::StartScriptEngine() {
 }
 
 void LuaMgr::InitLuaLoad() {
+  if (!Ports().luaSourceFolder.empty()) {
+    _loader.SetReadFromBundles(false);
+    _loader.AddSearchPath(Ports().luaSourceFolder);
+    LogUtils::Log("scripts: read from the source folder {0}", Ports().luaSourceFolder);
+    OnLuaLoadFinish();
+    return;
+  }
   if (AppConst::DebugMode()) {
     _loader.SetReadFromBundles(false);
     _loader.AddSearchPath(LuaConst::vars().luaDir);
@@ -79,15 +88,50 @@ engine::Routine LuaMgr::LoadLuaBundle() {
 void LuaMgr::OnLuaLoadFinish() {
   lua_settop(_luaState->L(), 0);
   _luaState->Start();
+  if (!Ports().luaSourceFolder.empty()) StartLiveReload();
   if (!StartMain()) return;  // the error is logged; no looper then
   StartLooper();
 }
 
 bool LuaMgr::StartMain() {
-  if (!_luaState->DoFile("Main.lua").ok) return false;
+  if (!_luaState->DoFile("Main.lua").ok) {
+    LogUtils::LogError("scripts: Main.lua failed to run (the error is above); Main is not called and the frame ticks "
+                       "(Update, LateUpdate, FixedUpdate) do not start");
+    return false;
+  }
   // The scripts are loaded; calling Main begins the game's own part of the boot.
   AppMgr::NotifyScriptsStarted();
-  return _luaState->CallGlobal("Main").ok;
+  return CallMain();
+}
+
+bool LuaMgr::CallMain() {
+  if (!_luaState->HasGlobalFunction("Main")) {
+    LogUtils::LogError("scripts: Main.lua defines no global function Main{0}; the game does not start and the frame "
+                       "ticks do not start",
+                       lua::SimilarGlobalHint(_luaState->L(), "Main"));
+    return false;
+  }
+  if (!_luaState->CallGlobal("Main").ok) {
+    LogUtils::LogError("scripts: Main raised an error (above); the frame ticks (Update, LateUpdate, FixedUpdate) do "
+                       "not start");
+    return false;
+  }
+  return true;
+}
+
+void LuaMgr::StartLiveReload() {
+  if (_liveReload) return;
+  engine::Node* node = engine::Node::Create("LuaLiveReload");
+  if (!node) return;
+  lua::LiveReload* reload = node->AddComponent<lua::LiveReload>();
+  reload->Bind(*_luaState, Ports().luaSourceFolder);
+  // A game whose Main failed starts once Main.lua is fixed.
+  reload->onReloaded = [this](const std::string& name) {
+    if (name != "Main.lua" || _luaLooper) return;
+    if (CallMain()) StartLooper();
+  };
+  node->DontDestroyOnLoad();
+  _liveReload = reload;
 }
 
 void LuaMgr::StartLooper() {
@@ -132,6 +176,8 @@ void LuaMgr::CallFunction(const std::string& funcName, const std::vector<std::st
 void LuaMgr::StopScriptEngine() {
   if (lua::Looper* looper = _luaLooper.Get()) looper->node()->Destroy();
   _luaLooper = nullptr;
+  if (lua::LiveReload* reload = _liveReload.Get()) reload->node()->Destroy();
+  _liveReload = nullptr;
   if (_luaState) {
     DetachProfiler();
     _luaState->Close();

@@ -16,6 +16,7 @@
 
 namespace lua {
 class Looper;
+class LiveReload;
 }
 
 // One Lua bundle of the manifest, loaded: its source folder and its assets.
@@ -30,6 +31,10 @@ struct ScriptHostPorts {
   std::function<void(lua::State&)> registerSurface;
   // The manifest's Lua bundles in order, loaded; nullopt when there is no manifest.
   std::function<std::optional<std::vector<LuaBundleEntry>>()> luaBundles;
+  // Development: when set, scripts are read as loose files from this folder
+  // (a content source's LuaBytes/) instead of the bundles, and a changed file
+  // is reloaded into the running game (lua/source_watcher.h).
+  std::string luaSourceFolder;
 };
 
 class LuaMgr final : public IScriptMgr {
@@ -63,11 +68,14 @@ class LuaMgr final : public IScriptMgr {
   engine::Routine LoadLuaBundle();
   void OnLuaLoadFinish();
   bool StartMain();
+  bool CallMain();
   void StartLooper();
+  void StartLiveReload();
 
   lua::FileLoader _loader;
   std::unique_ptr<lua::State> _luaState;
   engine::Handle<lua::Looper> _luaLooper;
+  engine::Handle<lua::LiveReload> _liveReload;
   std::optional<lua::Ref> _profiler;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);  // routines check it
 };

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a game from its content source folder, for its script author:
+# packs the folder with bcpack (the non-script assets), starts bcserver on a
+# free loopback port with the game's rules, and opens the player with the
+# folder's scripts live: a saved Lua file is reloaded into the running game.
+#
+#   play.sh <build-dir> <content-folder> [--rules FILE] [player options]
+#
+# Rules: --rules FILE, else <content-folder>/../server/rules.json when it
+# exists, else bcserver's built-in answers. Player options follow, e.g.
+# --headless --frames 300. Everything it writes goes below
+# <build-dir>/play/<folder name>/ (or $BC_PLAY_WORK).
+set -euo pipefail
+BUILD=${1:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
+SOURCE=${2:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
+shift 2
+BUILD=$(cd "$BUILD" && pwd)
+[ -d "$SOURCE" ] || { echo "play: $SOURCE is not a folder" >&2; exit 2; }
+SOURCE=$(cd "$SOURCE" && pwd)
+RULES="$SOURCE/../server/rules.json"
+if [ "${1:-}" = --rules ]; then
+  RULES=${2:?play: --rules needs a file}
+  shift 2
+  [ -f "$RULES" ] || { echo "play: no rules file $RULES" >&2; exit 2; }
+fi
+WORK=${BC_PLAY_WORK:-$BUILD/play/$(basename "$SOURCE")}
+mkdir -p "$WORK"
+
+"$BUILD/apps/bcpack/bcpack" --source "$SOURCE" --out "$WORK/content"
+
+SERVER_ARGS=(--port 0)
+[ -f "$RULES" ] && SERVER_ARGS+=(--rules "$RULES")
+SERVER_LOG="$WORK/bcserver.log"
+"$BUILD/apps/bcserver/bcserver" "${SERVER_ARGS[@]}" >"$SERVER_LOG" 2>&1 &
+SERVER_PID=$!
+trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
+PORT=""
+for _ in $(seq 1 100); do
+  PORT=$(sed -n 's/^bcserver listening on \([0-9]*\).*/\1/p' "$SERVER_LOG" | head -n1)
+  [ -n "$PORT" ] && break
+  kill -0 $SERVER_PID 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$PORT" ] || { echo "play: bcserver did not start:" >&2; cat "$SERVER_LOG" >&2; exit 1; }
+echo "play: bcserver on 127.0.0.1:$PORT${RULES:+ (rules $RULES)}; log in $SERVER_LOG"
+
+"$BUILD/apps/bramblecrest/bramblecrest" --window --source "$SOURCE" --data "$(dirname "$SOURCE")" \
+  --streaming "$WORK/content/packaged" --persistent "$WORK/persistent" --server "127.0.0.1:$PORT" "$@"
