@@ -26,6 +26,12 @@ class Input {
   bool GetMouseButtonDown(int button) const { return button >= 0 && button < 3 && buttonsDown_[button]; }
   bool GetMouseButtonUp(int button) const { return button >= 0 && button < 3 && buttonsUp_[button]; }
 
+  // The device's acceleration in g (x right, y up, z towards the user), as a
+  // phone lying still on its back reads it. Desktops have no sensor: tests,
+  // scripts and the shake key of a window set it.
+  Vec3 acceleration() const { return acceleration_; }
+  void SetAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
+
   // Events delivered before the next frame begins.
   void InjectKey(int code, bool pressed);
   void InjectPointer(Vec2 position);
@@ -44,6 +50,7 @@ class Input {
   std::vector<Event> pending_;
   std::set<int> held_, down_, up_;
   Vec2 mouse_;
+  Vec3 acceleration_{0, 0, -1};
   bool buttons_[3] = {}, buttonsDown_[3] = {}, buttonsUp_[3] = {};
 };
 

@@ -20,6 +20,8 @@ class SdlWindow final : public Display {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
+  static constexpr float kShakeJolt = 2.5f;  // g, well past any shake threshold scripts use
+
   void PollEvents(Player& player) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -29,6 +31,9 @@ class SdlWindow final : public Display {
         case SDL_KEYUP: {
           int code = e.key.keysym.sym == SDLK_AC_BACK ? 27 : static_cast<int>(e.key.keysym.sym);
           if (!e.key.repeat) player.input().InjectKey(code, e.type == SDL_KEYDOWN);
+          // F9 shakes the "phone": a sideways jolt while held, rest when let go.
+          if (e.key.keysym.sym == SDLK_F9 && !e.key.repeat)
+            player.input().SetAcceleration(e.type == SDL_KEYDOWN ? Vec3{kShakeJolt, 0, -1} : Vec3{0, 0, -1});
           break;
         }
         case SDL_MOUSEMOTION:

@@ -97,6 +97,9 @@ void RegisterNode(State& s) {
                 [](engine::Node& n, engine::Quat v) { n.SetRotation(v); })
       .Property("localRotation", [](engine::Node& n) { return n.localRotation(); },
                 [](engine::Node& n, engine::Quat v) { n.SetLocalRotation(v); })
+      .Property("forward", [](engine::Node& n) { return n.forward(); })
+      .Property("right", [](engine::Node& n) { return n.right(); })
+      .Property("up", [](engine::Node& n) { return n.up(); })
       .Property("parent", [](engine::Node& n) { return n.parent(); })
       .Method("SetParent", [](engine::Node& n, engine::Node* parent, std::optional<bool> keepWorld) {
         n.SetParent(parent, keepWorld.value_or(true));
@@ -136,7 +139,10 @@ void RegisterTimeAndInput(State& s) {
       .StaticFunction("GetMouseButtonDown", [](int b) { return CurrentPlayer().input().GetMouseButtonDown(b); })
       .StaticFunction("GetMouseButtonUp", [](int b) { return CurrentPlayer().input().GetMouseButtonUp(b); })
       .StaticProperty("mousePosition", [] { return CurrentPlayer().input().mousePosition(); })
-      .StaticProperty("anyKeyDown", [] { return CurrentPlayer().input().anyKeyDown(); });
+      .StaticProperty("anyKeyDown", [] { return CurrentPlayer().input().anyKeyDown(); })
+      // Writable: desktops have no sensor, so tests and scripts stand in for it.
+      .StaticProperty("acceleration", [] { return CurrentPlayer().input().acceleration(); },
+                      [](engine::Vec3 a) { CurrentPlayer().input().SetAcceleration(a); });
   StaticLibraryBuilder(s, "KeyCode")
       .Constant("Escape", engine::KeyCode::Escape)
       .Constant("Return", engine::KeyCode::Return)

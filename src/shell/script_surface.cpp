@@ -10,6 +10,7 @@
 #include "lua/engine_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
+#include "scene/scene_helpers_lua.h"
 #include "services/services_lua.h"
 #include "ui/ui_lua.h"
 
@@ -55,6 +56,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  RegisterSceneHelperClasses(state);
   RegisterAtlasClasses(state);
   RegisterAssetsClasses(state);
 }

@@ -48,6 +48,10 @@ void FrameRenderer::Render(Player& player) {
   }
   canvasHooks_.Invoke(dev);
   if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
+  // Callbacks may ask for the frame after this one.
+  runningAfterDrawn_.swap(afterDrawn_);
+  for (auto& callback : runningAfterDrawn_) callback(*this);
+  runningAfterDrawn_.clear();
 }
 
 void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {

@@ -2,6 +2,7 @@
 // Draws a frame: clear, the scene's mesh renderers seen by each camera, the
 // cameras' command buffers (after image effects), the UI canvases, then the
 // immediate-mode overlay on top.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,9 @@ class FrameRenderer {
   Overlay& overlay();
 
   void Render(Player& player);
+  // Runs `callback` once, right after the next frame is drawn and before it
+  // is shown (the only moment a window's frame can be read back whole).
+  void AfterFrameDrawn(std::function<void(FrameRenderer&)> callback) { afterDrawn_.push_back(std::move(callback)); }
   // The last frame drawn, bottom row first.
   std::shared_ptr<Texture2D> ReadPixels() const { return device_->ReadPixels(); }
 
@@ -46,6 +50,7 @@ class FrameRenderer {
   std::unique_ptr<RenderDevice> device_;
   HandlerChain<RenderDevice&> canvasHooks_;
   std::unique_ptr<Overlay> overlay_;
+  std::vector<std::function<void(FrameRenderer&)>> afterDrawn_, runningAfterDrawn_;
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;

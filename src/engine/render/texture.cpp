@@ -92,21 +92,27 @@ void Texture2D::Reinitialize(int width, int height) {
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const { return EncodePNG(width_, height_, pixels_); }
 
-std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<Rgba32>& pixelsBottomUp) {
+std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<Rgba32>& pixelsBottomUp, int channels) {
   std::vector<uint8_t> out;
-  if (width <= 0 || height <= 0 || pixelsBottomUp.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+      pixelsBottomUp.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
     return out;
   // Image files store the top row first.
-  std::vector<Rgba32> topDown(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&topDown[static_cast<size_t>(y) * static_cast<size_t>(width)],
-                &pixelsBottomUp[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width)],
-                static_cast<size_t>(width) * 4);
+  const size_t w = static_cast<size_t>(width), c = static_cast<size_t>(channels);
+  std::vector<uint8_t> topDown(w * static_cast<size_t>(height) * c);
+  for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+    const Rgba32* row = &pixelsBottomUp[(static_cast<size_t>(height) - 1 - y) * w];
+    uint8_t* to = &topDown[y * w * c];
+    for (size_t x = 0; x < w; ++x, to += c) {
+      to[0] = row[x].r, to[1] = row[x].g, to[2] = row[x].b;
+      if (c == 4) to[3] = row[x].a;
+    }
+  }
   auto sink = [](void* ctx, void* data, int size) {
     auto* v = static_cast<std::vector<uint8_t>*>(ctx);
     v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(sink, &out, width, height, 4, topDown.data(), width * 4)) out.clear();
+  if (!stbi_write_png_to_func(sink, &out, width, height, channels, topDown.data(), width * channels)) out.clear();
   return out;
 }
 

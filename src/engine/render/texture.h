@@ -59,7 +59,8 @@ class Texture2D {
   uint64_t version_ = 1;
 };
 
-// PNG bytes of RGBA pixels given bottom row first; empty on failure.
-std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<Rgba32>& pixelsBottomUp);
+// PNG bytes of RGBA pixels given bottom row first; empty on failure. With 3
+// channels the alpha is left out (an RGB picture).
+std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<Rgba32>& pixelsBottomUp, int channels = 4);
 
 }  // namespace engine
