@@ -7,6 +7,7 @@
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "atlas/atlas_lua.h"
+#include "hud/hud_lua.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
@@ -54,6 +55,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
   RegisterAtlasClasses(state);
+  RegisterHudClasses(state);
   RegisterAssetsClasses(state);
 }
 

@@ -48,6 +48,7 @@ void FrameRenderer::Render(Player& player) {
   }
   canvasHooks_.Invoke(dev);
   if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
+  frameDrawnHooks_.Invoke(dev);
 }
 
 void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {
