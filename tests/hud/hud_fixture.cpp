@@ -68,7 +68,7 @@ HudTest::HudTest(StageOptions o) : options(o) {
   eye->SetTag("MainCamera");
   eye->SetPosition({0, 0, -6.5f});
   camera = eye->AddComponent<engine::Camera>();
-  camera->backgroundColor = {40, 52, 70, 255};
+  camera->backgroundColor = {96, 140, 190, 255};  // the demo's sky
   // Sizes are authored for 1280 x 720; at the test screen's size the base
   // scale makes a near title one screen pixel per authored pixel.
   HUDTitleInfo::HUDTitleRender::Instance();
