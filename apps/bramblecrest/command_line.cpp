@@ -48,10 +48,12 @@ const char* UsageText() {
          "  --server HOST:PORT     the game server the scripts connect to (BC_GAME_SERVER)\n"
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
          "                         then run frames until the script quits (or --frames pass)\n"
+         "  --screenshot FILE.png  write the frame shown at the last frame of the run (see --frames)\n"
+         "                         to FILE.png, in a window or headless\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
          "\n"
-         "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error,\n"
-         "2 for bad arguments.\n";
+         "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error\n"
+         "or the screenshot could not be written, 2 for bad arguments.\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
@@ -118,6 +120,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.gameServer)) return false;
     } else if (arg == "--exec") {
       if (!value(out.execFile)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(out.screenshot)) return false;
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {

@@ -14,6 +14,7 @@ struct CommandLine {
   bool help = false;
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
+  std::string screenshot;  // --screenshot: write the last frame of the run to this PNG
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
   DevOptions dev;
 };

@@ -9,6 +9,7 @@
 #include "app/lua_mgr.h"
 #include "command_line.h"
 #include "composition.h"
+#include "screenshot.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
     LogUtils::Log("bramblecrest: platform {0}, persistent folder {1}", engine::PlatformName(cl.player.platform),
                   cl.player.folders.persistent);
   }
+  if (!cl.screenshot.empty()) InstallScreenshot(player, cl.screenshot);
   int status = player.Run();
+  if (!cl.screenshot.empty() && !ScreenshotAfterRun(player, cl.screenshot) && status == 0) status = 1;
   if (script) script->StopScriptEngine();
   LogUtils::Log("bramblecrest: quit after {0} frames", player.time().frameCount);
   engine::platform_log::SetFile("");

@@ -135,6 +135,12 @@ void CAtlasMng::InitAltasCfg() {
 
 engine::Routine CAtlasMng::LoadCfg(CAtlasLoader* loader) {
   co_await engine::NextFrame{};
+  LoadCfgNow();
+  loader->EndTask();
+}
+
+void CAtlasMng::LoadCfgNow() {
+  if (!m_TexAtlas.empty()) return;
   std::shared_ptr<AssetRequest> request = Assets::LoadAsset(AssetAllCfgPath, vesk::kTextAssetType);
   if (request && !request->error.empty()) {
     LogUtils::LogError("Load Error {0}", request->error);
@@ -144,7 +150,6 @@ engine::Routine CAtlasMng::LoadCfg(CAtlasLoader* loader) {
   }
   // The records are copied out; the bytes are not needed any more.
   Assets::UnloadAsset(request);
-  loader->EndTask();
 }
 
 void CAtlasMng::InitCfg(const std::string* bytes) {

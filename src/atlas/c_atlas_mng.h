@@ -120,6 +120,10 @@ class CAtlasMng {
   void OnQueryAtlasTex(UITexAtlas* atlas, std::shared_ptr<vesk::AssetRequest> mainRequest,
                        std::shared_ptr<vesk::AssetRequest> alphaRequest);
 
+  // Reads the catalogue at once when no atlas is known yet (users that need
+  // sprite ids in the frame they start, like the HUD's settings).
+  void LoadCfgNow();
+
   // The routines the loader runs.
   engine::Routine LoadCfg(CAtlasLoader* loader);
   engine::Routine LoadAtlasMaterial(CAtlasLoader* loader, int32_t atlasID);

@@ -7,6 +7,7 @@
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "atlas/atlas_lua.h"
+#include "hud/hud_lua.h"
 #include "lua/engine_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
@@ -58,6 +59,7 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterEngineClasses(state);
   RegisterSceneHelperClasses(state);
   RegisterAtlasClasses(state);
+  RegisterHudClasses(state);
   RegisterAssetsClasses(state);
 }
 

@@ -15,7 +15,10 @@ Camera* Camera::main() {
 void Camera::GetAllCameras(std::vector<Camera*>& out) {
   CollectActive(out);
   std::erase_if(out, [](Camera* c) { return !c->enabled() || c->destroyPending(); });
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Insertion sort: stable, and unlike std::stable_sort it needs no scratch
+  // buffer, so steady frames allocate nothing (a scene has a few cameras).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 int Camera::pixelWidth() const {

@@ -48,6 +48,7 @@ void FrameRenderer::Render(Player& player) {
   }
   canvasHooks_.Invoke(dev);
   if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
+  frameDrawnHooks_.Invoke(dev);
   // Callbacks may ask for the frame after this one.
   runningAfterDrawn_.swap(afterDrawn_);
   for (auto& callback : runningAfterDrawn_) callback(*this);

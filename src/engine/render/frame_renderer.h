@@ -25,6 +25,8 @@ class FrameRenderer {
   RenderDevice& device() { return *device_; }
   // Canvases draw here, after the cameras and before the overlay.
   HandlerChain<RenderDevice&>& canvasHooks() { return canvasHooks_; }
+  // Run once the whole frame is drawn, before it is shown (screenshots).
+  HandlerChain<RenderDevice&>& frameDrawnHooks() { return frameDrawnHooks_; }
   // The overlay, made on first use.
   Overlay& overlay();
 
@@ -49,6 +51,7 @@ class FrameRenderer {
 
   std::unique_ptr<RenderDevice> device_;
   HandlerChain<RenderDevice&> canvasHooks_;
+  HandlerChain<RenderDevice&> frameDrawnHooks_;
   std::unique_ptr<Overlay> overlay_;
   std::vector<std::function<void(FrameRenderer&)>> afterDrawn_, runningAfterDrawn_;
   // Scratch reused across frames, so steady frames do not allocate.

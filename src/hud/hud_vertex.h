@@ -1,0 +1,67 @@
+#pragma once
+// HUDVertex: one overhead quad, anchored at a world point and displaced from
+// its projection by pixel offsets (x right, y up). Quads are pooled for the
+// life of the process; a quad's identity number never changes, so meshes can
+// find it again in constant time.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/fonts/font.h"
+#include "engine/math.h"
+#include "serialization/value_types.h"
+
+class HUDMesh;
+class HUDGif;
+
+class HUDVertex {
+ public:
+  HUDVertex* m_pNext = nullptr;
+  int32_t m_nID = 0;
+  // Corners relative to the quad's origin; the names read as in a downward
+  // y space (vecRU has the larger x and the smaller y).
+  engine::Vec2 vecRU, vecRD, vecLD, vecLU;
+  engine::Vec2 uvRD, uvRU, uvLU, uvLD;
+  // Named by their place on screen.
+  engine::Rgba32 clrRD, clrRU, clrLU, clrLD;
+  engine::Vec3 WorldPos;
+  engine::Vec2 ScreenPos;
+  engine::Vec2 Offset;
+  engine::Vec2 Move;
+  float Scale = 1;
+  int32_t SpriteID = 0;
+  // 0: a glyph of the HUD font; -1: a sprite the atlas manager did not resolve.
+  int32_t AtlasID = 0;
+  char16_t ch = 0;
+  int16_t width = 0, height = 0;
+  HUDMesh* hudMesh = nullptr;
+  int32_t m_hudVertexIndex = 0;
+  HUDGif* hudGif = nullptr;
+
+  // Takes a quad from the free list, or makes one with the next identity
+  // number. A reused quad keeps its previous fields.
+  static HUDVertex* QueryVertex();
+  // Back onto the free list; the caller has taken it out of its mesh.
+  static void ReleaseVertex(HUDVertex* vertex);
+
+  void InitSprite(int32_t w, int32_t h);
+  void InitChar(const engine::CharacterInfo& glyph);
+  void RebuildCharUV(const engine::CharacterInfo& glyph);
+  // One piece of a nine-slice, at (x, y) of size w x h with the texture
+  // rectangle uL..uR, vB..vT; `width` and `height` are left as they are.
+  void SlicedFill(int32_t w, int32_t h, int32_t x, int32_t y, float uL, float vT, float uR, float vB);
+  void SetColor(engine::Rgba32 c) { clrRD = clrRU = clrLU = clrLD = c; }
+
+  // Page pixels (y down from the top) to texture coordinates (v up).
+  static engine::RectF ConvertToTexCoords(engine::RectF rect, int32_t texWidth, int32_t texHeight);
+  static int32_t GetCharWidth(const engine::CharacterInfo& glyph);
+  int32_t ID() const { return m_nID; }
+
+  static inline HUDVertex* s_InvalidList = nullptr;
+  static inline int32_t s_nInvalidCount = 0;
+  static inline int32_t s_nVertexID = 0;
+
+ private:
+  // Every quad ever made; they are never destroyed while the process runs.
+  static std::vector<std::unique_ptr<HUDVertex>>& AllVertices();
+};
