@@ -128,7 +128,7 @@ void EventSystem::Move(Pointer& p, Vec2 position) {
   d.pointerCurrentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
   // Pressed mouse buttons other than the left one do not change hovering.
   if (d.pointerId >= -1) EnterExit(d, d.pointerCurrentRaycast.node.Get());
-  if (p.pressed) Drag(p);
+  if (p.pressed && d.IsPointerMoving()) Drag(p);
 }
 
 void EventSystem::Press(Pointer& p, Vec2 position, int button) {
@@ -195,6 +195,8 @@ void EventSystem::Drag(Pointer& p) {
     if (d.useDragThreshold && distance < static_cast<float>(pixelDragThreshold)) return;
     Execute<IBeginDragHandler>(drag, d, &IBeginDragHandler::OnBeginDrag);
     d.dragging = true;
+    // A press that became a drag is no click, even on the node that drags.
+    d.eligibleForClick = false;
   }
   if (Node* press = d.pointerPress.Get(); press && press != drag) {
     Execute<IPointerUpHandler>(press, d, &IPointerUpHandler::OnPointerUp);

@@ -84,7 +84,7 @@ class EventSystem final : public Behaviour {
   void EnterExit(PointerEventData& d, Node* newEnter);
   void ReadMouse();
 
-  std::vector<std::pair<int, Pointer>> pointers_;
+  std::deque<std::pair<int, Pointer>> pointers_;  // a deque: adding keeps references valid
   std::deque<Queued> queue_;
   Handle<Node> selected_;
   bool selecting_ = false;

@@ -93,8 +93,10 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
     const float mn = Get(contentBounds_.min, axis) + Get(delta, axis);
     const float mx = Get(contentBounds_.max, axis) + Get(delta, axis);
     const float vmn = Get(viewBounds_.min, axis), vmx = Get(viewBounds_.max, axis);
-    if (mn > vmn) Set(offset, axis, vmn - mn);
-    else if (mx < vmx) Set(offset, axis, vmx - mx);
+    // Rounding of the node's position leaves crumbs far below a pixel: no offset.
+    constexpr float kEpsilon = 0.001f;
+    if (mn > vmn + kEpsilon) Set(offset, axis, vmn - mn);
+    else if (mx < vmx - kEpsilon) Set(offset, axis, vmx - mx);
   }
   return offset;
 }
