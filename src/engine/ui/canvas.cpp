@@ -171,6 +171,7 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, bool parentMoved, WalkS
 
   RunLayoutControllers(n);
   RectTransform* rt = n->GetComponent<RectTransform>();
+  if (rt) rt->ApplyPending();
   bool moved = parentMoved;
   Matrix4x4 world;
   if (rt) {

@@ -21,7 +21,7 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, 
 std::shared_ptr<Texture2D> Image::mainTexture() const { return sprite ? sprite->texture : nullptr; }
 
 Image::Built Image::Now() const {
-  return {sprite.get(), type, preserveAspect, fillCenter, fillClockwise, spriteMissing, fillMethod, fillAmount, fillOrigin};
+  return {sprite.get(), type, preserveAspect, fillCenter, fillClockwise, fillMethod, fillAmount, fillOrigin};
 }
 bool Image::ContentChanged() { return !(Now() == built_); }
 void Image::ContentBuilt() { built_ = Now(); }
@@ -75,7 +75,7 @@ void Quad(VertexHelper& vh, float x0, float y0, float x1, float y1, float u0, fl
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
   RectTransform* rt = rectTransform();
-  if (!rt || spriteMissing) return;
+  if (!rt || (sprite && !sprite->texture)) return;
   const Rect r = rt->rect();
   const Rgba32 c = ToColor32(color);
   switch (type) {

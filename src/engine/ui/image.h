@@ -17,10 +17,9 @@ class Image : public Graphic {
   // Horizontal: Left, Right. Vertical: Bottom, Top. Radial: Bottom, Right, Top, Left.
   enum class Origin { Origin0 = 0, Origin1 = 1, Origin2 = 2, Origin3 = 3 };
 
+  // None draws the plain colour; a sprite whose texture could not be found
+  // (a template named one that does not exist) draws nothing.
   std::shared_ptr<Sprite> sprite;
-  // The sprite a template named; when it could not be found the image draws nothing.
-  std::string spriteName;
-  bool spriteMissing = false;
   Type type = Type::Simple;
   bool preserveAspect = false;
   bool fillCenter = true;
@@ -49,7 +48,7 @@ class Image : public Graphic {
   struct Built {
     Sprite* sprite = nullptr;
     Type type = Type::Simple;
-    bool preserveAspect = false, fillCenter = true, clockwise = true, missing = false;
+    bool preserveAspect = false, fillCenter = true, clockwise = true;
     FillMethod method = FillMethod::Radial360;
     float amount = -1;
     int origin = 0;

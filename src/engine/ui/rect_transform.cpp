@@ -30,13 +30,22 @@ Vec2 RectTransform::AnchorReference(const Rect& parent) const {
   return {parent.x + parent.width * ax, parent.y + parent.height * ay};
 }
 
+void RectTransform::ApplyPending() {
+  if (std::isnan(pendingAnchoredPosition.x) || !node()) return;
+  const Vec2 p = pendingAnchoredPosition;
+  pendingAnchoredPosition = {NAN, NAN};
+  SetAnchoredPosition(p);
+}
+
 Vec2 RectTransform::anchoredPosition() const {
+  if (!std::isnan(pendingAnchoredPosition.x)) return pendingAnchoredPosition;
   const Vec3 lp = node()->localPosition();
   const Vec2 ref = AnchorReference(ParentRectOrZero());
   return {lp.x - ref.x, lp.y - ref.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
+  pendingAnchoredPosition = {NAN, NAN};
   const Vec2 ref = AnchorReference(ParentRectOrZero());
   const Vec3 lp = node()->localPosition();
   node()->SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});

@@ -6,6 +6,8 @@
 // `anchoredPosition` from the anchor reference point. The node's local
 // position is the truth: `anchoredPosition` is derived from it, so code that
 // moves the node directly and code that sets anchored positions agree.
+#include <cmath>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/render/matrix.h"
@@ -24,6 +26,10 @@ class RectTransform final : public Component {
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};
+  // An anchored position a template set, applied when the parent is known
+  // (NaN: none).
+  Vec2 pendingAnchoredPosition{NAN, NAN};
+  void ApplyPending();
 
   // The rectangle in the node's own space (the pivot at the origin).
   Rect rect() const;

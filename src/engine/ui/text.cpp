@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_resources.h"
 
 namespace engine::ui {
 namespace {
@@ -273,7 +274,8 @@ TextLayoutInput Text::Input(const Rect& r) const {
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
   RectTransform* rt = rectTransform();
-  if (!rt || fontMissing) return;
+  if (!rt) return;
+  if (!font) font = UiResources::Default().DefaultFont();
   if (!font || !font->valid()) {
     if (!loggedNoFont_ && !text.empty()) {
       platform_log::Write(LogLevel::Warning, "Text '" + node()->name() + "' has no font; it draws nothing");
@@ -302,13 +304,12 @@ void Text::Remember(Built& b) const {
   b.h = horizontalOverflow;
   b.v = verticalOverflow;
   b.rich = supportRichText;
-  b.missing = fontMissing;
 }
 
 bool Text::Same(const Built& b) const {
   return b.text == text && b.font == font.get() && b.rebuilds == (font ? font->atlasRebuildCount() : -1) &&
          b.size == fontSize && b.style == fontStyle && b.lineSpacing == lineSpacing && b.alignment == alignment &&
-         b.h == horizontalOverflow && b.v == verticalOverflow && b.rich == supportRichText && b.missing == fontMissing;
+         b.h == horizontalOverflow && b.v == verticalOverflow && b.rich == supportRichText;
 }
 
 bool Text::ContentChanged() { return !Same(built_); }
@@ -316,6 +317,7 @@ void Text::ContentBuilt() { Remember(built_); }
 
 Vec2 Text::preferredSize() {
   RectTransform* rt = rectTransform();
+  if (!font) font = UiResources::Default().DefaultFont();
   if (!font || !font->valid() || !rt) return {0, 0};
   const Rect r = rt->rect();
   if (Same(preferredFor_) && preferredWidthFor_ == r.width) return preferred_;

@@ -56,10 +56,9 @@ class Text : public Graphic {
   const char* TypeName() const override { return "Text"; }
 
   std::string text;
+  // None uses the default font of UiResources; a font that failed to load
+  // (a template named one that does not exist) draws nothing.
   std::shared_ptr<Font> font;
-  // The font a template named; when it could not be found the text draws nothing.
-  std::string fontName;
-  bool fontMissing = false;
   int fontSize = 14;
   FontStyle fontStyle = FontStyle::Normal;
   float lineSpacing = 1;
@@ -91,7 +90,7 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode h = HorizontalWrapMode::Wrap;
     VerticalWrapMode v = VerticalWrapMode::Truncate;
-    bool rich = true, missing = false;
+    bool rich = true;
     bool operator==(const Built&) const = default;
   };
   bool Same(const Built& b) const;
