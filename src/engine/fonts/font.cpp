@@ -83,6 +83,7 @@ Font::~Font() {
 }
 
 std::shared_ptr<Font> Font::Missing(const std::string& name) {
+  TTF_Init();  // every font's destructor balances one
   return std::shared_ptr<Font>(new Font({}, name, 16));
 }
 

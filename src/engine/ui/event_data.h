@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/node.h"
 #include "engine/object.h"
 
 namespace engine {
