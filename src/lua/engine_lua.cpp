@@ -5,6 +5,7 @@
 #include "engine/player.h"
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
+#include "lua/ui_lua.h"
 
 namespace lua {
 namespace {
@@ -205,6 +206,7 @@ void RegisterEngineClasses(State& state) {
   RegisterNode(state);
   RegisterTimeAndInput(state);
   RegisterApplication(state);
+  RegisterUiClasses(state);
 }
 
 }  // namespace lua

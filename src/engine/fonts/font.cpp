@@ -82,6 +82,11 @@ Font::~Font() {
   TTF_Quit();  // balances the TTF_Init of FromBytes
 }
 
+std::shared_ptr<Font> Font::Missing(const std::string& name) {
+  TTF_Init();  // every font's destructor balances one
+  return std::shared_ptr<Font>(new Font({}, name, 16));
+}
+
 std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, const std::string& name, int defaultSize) {
   if (TTF_Init() != 0) {
     platform_log::Write(LogLevel::Error, std::string("font: cannot start SDL_ttf: ") + TTF_GetError());

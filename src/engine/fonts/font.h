@@ -39,6 +39,8 @@ class Font {
   // Bytes that are not a font give an empty font and a log line.
   static std::shared_ptr<Font> FromBytes(std::vector<uint8_t> bytes, const std::string& name, int defaultSize = 16);
   static std::shared_ptr<Font> FromFile(const std::string& path, int defaultSize = 16);
+  // An empty font standing for one that could not be found (whoever looked logged it).
+  static std::shared_ptr<Font> Missing(const std::string& name);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

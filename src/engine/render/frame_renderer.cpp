@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/scene_query.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
@@ -46,6 +47,7 @@ void FrameRenderer::Render(Player& player) {
     for (const auto& buffer : cam->GetCommandBuffers(CameraEvent::AfterImageEffects))
       for (const CommandBuffer::DrawCall& d : buffer->draws()) dev.DrawMesh(*d.mesh, d.matrix, *d.material, projection);
   }
+  ui::Canvas::DrawAll(dev);
   canvasHooks_.Invoke(dev);
   if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
   frameDrawnHooks_.Invoke(dev);

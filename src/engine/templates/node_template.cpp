@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/templates/template_json.h"
+#include "engine/ui/ui_templates.h"
 
 namespace engine {
 
@@ -25,6 +26,7 @@ TemplateRegistry::TemplateRegistry() {
                     [](Node& n) -> Component* { return n.AddComponent<MeshRenderer>(); },
                     [](Component* c) -> void* { return static_cast<MeshRenderer*>(c); },
                     {Field("mesh", &MeshRenderer::mesh), Field("material", &MeshRenderer::material)}});
+  ui::RegisterUiTemplateTypes(*this);
 }
 
 TemplateRegistry& TemplateRegistry::Default() {

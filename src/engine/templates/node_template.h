@@ -43,6 +43,10 @@ class TemplateRegistry {
   }
 
   void Add(ComponentType type);
+  template <class S>
+  void AddRecord(std::vector<TemplateField> fields) {
+    records_[std::type_index(typeid(S))] = std::move(fields);
+  }
   const ComponentType* Find(const std::string& name) const;
   const ComponentType* FindByType(std::type_index type) const;
   const std::vector<TemplateField>* FindRecord(std::type_index type) const;

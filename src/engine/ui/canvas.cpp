@@ -1,0 +1,345 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/node.h"
+#include "engine/player.h"
+#include "engine/render/camera.h"
+#include "engine/render/frame_renderer.h"
+#include "engine/render/render_device.h"
+#include "engine/render/scene_query.h"
+#include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sorting_layers.h"
+
+namespace engine::ui {
+namespace {
+
+Matrix4x4 LocalTRS(const Node* n) { return Matrix4x4::TRS(n->localPosition(), n->localRotation(), n->localScale()); }
+
+bool IsNestedCanvas(const Node* n, const Canvas* self) {
+  const Canvas* c = n->GetComponent<Canvas>();
+  return c && c != self && c->enabled();
+}
+
+Rgba32 Scale(Rgba32 c, float alpha, ColorF tint) {
+  auto ch = [](uint8_t v, float t) { return static_cast<uint8_t>(v * std::clamp(t, 0.0f, 1.0f) + 0.5f); };
+  return {ch(c.r, tint.r), ch(c.g, tint.g), ch(c.b, tint.b), ch(c.a, tint.a * alpha)};
+}
+
+// Scratch of the draw pass, reused across frames.
+std::vector<Canvas*>& CanvasScratch() {
+  thread_local std::vector<Canvas*> list;
+  return list;
+}
+
+}  // namespace
+
+struct Canvas::WalkState {
+  size_t placedIndex = 0;
+  bool changed = false;
+};
+
+bool Canvas::isRootCanvas() const {
+  for (Node* p = node()->parent(); p; p = p->parent())
+    if (Canvas* c = p->GetComponent<Canvas>(); c && c->enabled()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+  Canvas* root = const_cast<Canvas*>(this);
+  for (Node* p = node()->parent(); p; p = p->parent())
+    if (Canvas* c = p->GetComponent<Canvas>(); c && c->enabled()) root = c;
+  return root;
+}
+
+int Canvas::sortingLayerID() const {
+  if (!isRootCanvas() && !overrideSorting) {
+    for (Node* p = node()->parent(); p; p = p->parent())
+      if (Canvas* c = p->GetComponent<Canvas>(); c && c->enabled()) return c->sortingLayerID();
+  }
+  return SortingLayerValue(sortingLayerName);
+}
+
+int Canvas::renderOrder() const {
+  if (!isRootCanvas() && !overrideSorting) {
+    for (Node* p = node()->parent(); p; p = p->parent())
+      if (Canvas* c = p->GetComponent<Canvas>(); c && c->enabled()) return c->renderOrder();
+  }
+  return sortingOrder;
+}
+
+Projection Canvas::CurrentProjection() const {
+  const Canvas* root = rootCanvas();
+  Camera* cam = root->worldCamera.Get();
+  if (root->renderMode == RenderMode::ScreenSpaceCamera && cam && cam->isActiveAndEnabled())
+    return cam->ProjectionFor(static_cast<float>(screenW_), static_cast<float>(screenH_));
+  Projection p = Projection::PixelSpace(static_cast<float>(screenW_), static_cast<float>(screenH_));
+  p.worldToView = Matrix4x4::Identity();
+  return p;
+}
+
+Vec2 Canvas::WorldToScreen(Vec3 world) const {
+  const Vec3 s = projection_.ViewToScreen(projection_.WorldToView(world));
+  return {s.x, s.y};
+}
+
+Vec3 Canvas::ScreenToWorld(Vec2 screen) const {
+  const Canvas* root = rootCanvas();
+  Camera* cam = root->worldCamera.Get();
+  if (root->renderMode == RenderMode::ScreenSpaceCamera && cam && cam->isActiveAndEnabled()) {
+    const Vec3 view = projection_.ScreenToView({screen.x, screen.y, root->planeDistance});
+    const Node* cn = cam->node();
+    return cn->position() + cn->rotation().Rotate(view);
+  }
+  return {screen.x, screen.y, 0};
+}
+
+void Canvas::PlaceRoot(int w, int h) {
+  RectTransform* rt = EnsureRectTransform(node());
+  if (auto* scaler = node()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+    scaleFactor = scaler->ScaleFor(static_cast<float>(w), static_cast<float>(h));
+  const float s = scaleFactor > 0 ? scaleFactor : 1;
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+  rt->sizeDelta = {static_cast<float>(w) / s, static_cast<float>(h) / s};
+  Camera* cam = worldCamera.Get();
+  if (renderMode == RenderMode::ScreenSpaceCamera && cam && cam->isActiveAndEnabled()) {
+    const Node* cn = cam->node();
+    float worldHeight = cam->orthographic
+                            ? 2 * cam->orthographicSize
+                            : 2 * planeDistance * std::tan(cam->fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    const float unit = worldHeight / static_cast<float>(h) * s;
+    node()->SetPosition(cn->position() + cn->forward() * planeDistance);
+    node()->SetRotation(cn->rotation());
+    node()->SetLocalScale({unit, unit, unit});
+  } else {
+    node()->SetLocalPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0});
+    node()->SetLocalRotation(Quat::Identity());
+    node()->SetLocalScale({s, s, 1});
+  }
+}
+
+void Canvas::Update(int w, int h) {
+  const bool sizeChanged = w != screenW_ || h != screenH_;
+  screenW_ = w;
+  screenH_ = h;
+  if (isRootCanvas()) PlaceRoot(w, h);
+  projection_ = CurrentProjection();
+  std::swap(items_, lastItems_);
+  items_.clear();
+  WalkState st;
+  st.changed = sizeChanged;
+  Node* parent = node()->parent();
+  Matrix4x4 parentWorld = Matrix4x4::Identity();
+  if (parent) {
+    if (auto* prt = parent->GetComponent<RectTransform>()) parentWorld = prt->localToWorld();
+    else
+      for (const Node* p = parent; p; p = p->parent()) parentWorld = LocalTRS(p) * parentWorld;
+  }
+  Walk(node(), parentWorld, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera, st);
+  if (placed_.size() != st.placedIndex) {
+    placed_.resize(st.placedIndex);
+    st.changed = true;
+  }
+  if (!st.changed && items_.size() == lastItems_.size()) {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].graphic != lastItems_[i].graphic || !(items_[i].clip == lastItems_[i].clip)) {
+        st.changed = true;
+        break;
+      }
+  } else {
+    st.changed = true;
+  }
+  if (st.changed) RebuildBatches();
+}
+
+void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, bool parentMoved, WalkState& st) {
+  struct Frame {
+    float alpha;
+    bool interactable, blocks;
+    ScreenRect clip;
+  };
+  // The group state is carried down the recursion on the C++ stack.
+  thread_local std::vector<Frame> stack;
+  if (n == node()) stack.assign(1, Frame{1, true, true, ScreenRect{}});
+  const Frame parentFrame = stack.back();
+  if (!n->activeSelf()) return;
+  if (n != node() && IsNestedCanvas(n, this)) return;
+
+  RunLayoutControllers(n);
+  RectTransform* rt = n->GetComponent<RectTransform>();
+  if (rt) rt->ApplyPending();
+  bool moved = parentMoved;
+  Matrix4x4 world;
+  if (rt) {
+    const RectTransform::Seen now = rt->Current();
+    moved = moved || !(now == rt->seen);
+    if (moved) {
+      rt->world = parentWorld * LocalTRS(n);
+      rt->seen = now;
+    }
+    rt->cachedRect = rt->rect();
+    world = rt->world;
+  } else {
+    world = parentWorld * LocalTRS(n);
+    moved = true;
+  }
+
+  Frame frame = parentFrame;
+  if (auto* group = n->GetComponent<CanvasGroup>(); group && group->enabled()) {
+    if (group->ignoreParentGroups) frame = Frame{1, true, true, frame.clip};
+    frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    frame.interactable = frame.interactable && group->interactable;
+    frame.blocks = frame.blocks && group->blocksRaycasts;
+  }
+
+  ScreenRect bounds;
+  if (rt) {
+    Vec3 corners[4];
+    rt->GetLocalCorners(corners);
+    bounds = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (Vec3 c : corners) {
+      const Vec2 s = WorldToScreen(world.MultiplyPoint3x4(c));
+      bounds.xMin = std::min(bounds.xMin, s.x);
+      bounds.yMin = std::min(bounds.yMin, s.y);
+      bounds.xMax = std::max(bounds.xMax, s.x);
+      bounds.yMax = std::max(bounds.yMax, s.y);
+    }
+  }
+
+  Graphic* g = n->GetComponent<Graphic>();
+  Mask* mask = n->GetComponent<Mask>();
+  const bool masks = rt && ((mask && mask->enabled()) || (n->GetComponent<RectMask2D>() && n->GetComponent<RectMask2D>()->enabled()));
+  if (g && g->isActiveAndEnabled() && rt) {
+    const bool rebuilt = g->RebuildIfNeeded(rt->cachedRect.width == 0 && rt->cachedRect.height == 0
+                                                ? Vec2{0, 0}
+                                                : Vec2{rt->cachedRect.width, rt->cachedRect.height});
+    if (st.placedIndex >= placed_.size()) placed_.emplace_back();
+    Placed& p = placed_[st.placedIndex++];
+    const bool hidden = mask && mask->enabled() && !mask->showMaskGraphic;
+    if (rebuilt || moved || p.graphic.Get() != g || p.alpha != frame.alpha || !(p.tint == g->tint) ||
+        !SameMatrix(p.world, world)) {
+      p.graphic = g;
+      p.world = world;
+      p.alpha = frame.alpha;
+      p.tint = g->tint;
+      p.indices = g->mesh().indices;
+      if (hidden) p.indices.clear();
+      ToScreen(*g, world, frame.alpha, p.verts);
+      st.changed = true;
+    }
+    CanvasItem item;
+    item.graphic = g;
+    item.clip = frame.clip;
+    item.raycastable = g->raycastTarget && frame.blocks;
+    item.interactable = frame.interactable;
+    item.worldToLocal = AffineInverse(world);
+    item.screenBounds = bounds;
+    item.axisAligned = world.m[0][1] == 0 && world.m[1][0] == 0 && projection_.mode == Projection::Mode::Pixels;
+    items_.push_back(item);
+  }
+  if (masks) frame.clip = frame.clip.Intersect(bounds);
+
+  stack.push_back(frame);
+  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, moved, st);
+  stack.pop_back();
+}
+
+void Canvas::ToScreen(const Graphic& g, const Matrix4x4& world, float alpha, std::vector<ScreenVertex>& out) const {
+  const VertexHelper& vh = g.mesh();
+  out.resize(vh.verts.size());
+  const float h = static_cast<float>(screenH_);
+  for (size_t i = 0; i < vh.verts.size(); ++i) {
+    const UIVertex& v = vh.verts[i];
+    const Vec2 s = WorldToScreen(world.MultiplyPoint3x4(v.position));
+    out[i] = {s.x, h - s.y, Scale(v.color, alpha, g.tint), v.uv.x, v.uv.y};
+  }
+}
+
+void Canvas::RebuildBatches() {
+  ++batchRebuilds_;
+  batches_.clear();
+  vertices_.clear();
+  indices_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Placed& p = placed_[i];
+    const CanvasItem& item = items_[i];
+    if (p.indices.empty()) continue;
+    if (!item.clip.unbounded() && !item.clip.Overlaps(item.screenBounds) && item.graphic->rectTransform()) continue;
+    std::shared_ptr<Texture2D> tex = item.graphic->texture();
+    if (batches_.empty() || batches_.back().texture != tex.get() || !(batches_.back().clip == item.clip))
+      batches_.push_back({tex.get(), tex, item.clip, indices_.size(), 0});
+    const int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), p.verts.begin(), p.verts.end());
+    for (int idx : p.indices) indices_.push_back(base + idx);
+    batches_.back().count = indices_.size() - batches_.back().first;
+  }
+}
+
+void Canvas::Draw(RenderDevice& dev) const {
+  const float h = static_cast<float>(screenH_);
+  for (const Batch& b : batches_) {
+    if (b.count == 0) continue;
+    if (b.clip.unbounded()) {
+      dev.ResetClipRect();
+    } else {
+      const int x0 = static_cast<int>(std::floor(b.clip.xMin)), x1 = static_cast<int>(std::ceil(b.clip.xMax));
+      const int top = static_cast<int>(std::floor(h - b.clip.yMax)), bottom = static_cast<int>(std::ceil(h - b.clip.yMin));
+      if (x1 <= x0 || bottom <= top) continue;
+      dev.SetClipRect(x0, top, x1 - x0, bottom - top);
+    }
+    dev.DrawGeometry(b.texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + b.first,
+                     static_cast<int>(b.count));
+  }
+  dev.ResetClipRect();
+}
+
+void Canvas::ForceUpdateCanvases() {
+  Player* player = Player::Current();
+  if (!player) return;
+  std::vector<Canvas*>& canvases = CanvasScratch();
+  CollectActive(canvases);
+  const int w = player->screenWidth(), h = player->screenHeight();
+  // Scene order puts parents first, so nested canvases see their parent's layout.
+  for (Canvas* c : canvases)
+    if (c->enabled() && !c->destroyPending()) c->Update(w, h);
+}
+
+void Canvas::DrawAll(RenderDevice& device) {
+  ForceUpdateCanvases();
+  std::vector<Canvas*>& canvases = CanvasScratch();
+  SortedCanvases(canvases);
+  for (const Canvas* c : canvases) c->Draw(device);
+}
+
+void Canvas::SortedCanvases(std::vector<Canvas*>& canvases) {
+  CollectActive(canvases);
+  std::erase_if(canvases, [](Canvas* c) { return !c->enabled() || c->destroyPending(); });
+  // Insertion sort: stable, and unlike std::stable_sort it never allocates.
+  auto before = [](const Canvas* a, const Canvas* b) {
+    const int la = a->sortingLayerID(), lb = b->sortingLayerID();
+    return la != lb ? la < lb : a->renderOrder() < b->renderOrder();
+  };
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && before(canvases[j], canvases[j - 1]); --j) std::swap(canvases[j], canvases[j - 1]);
+}
+
+float CanvasScaler::ScaleFor(float w, float h) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+  const float rw = referenceResolution.x > 0 ? referenceResolution.x : 1;
+  const float rh = referenceResolution.y > 0 ? referenceResolution.y : 1;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(w / rw, h / rh);
+    case ScreenMatchMode::Shrink: return std::max(w / rw, h / rh);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+  }
+  // Blend in log space so that doubling one axis and halving the other cancel.
+  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  const float logW = std::log2(w / rw), logH = std::log2(h / rh);
+  return std::pow(2.0f, logW + (logH - logW) * m);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,125 @@
+#include "engine/ui/rect_transform.h"
+
+#include "engine/node.h"
+
+namespace engine::ui {
+
+RectTransform* RectTransform::parentRect() const {
+  Node* p = node() ? node()->parent() : nullptr;
+  return p ? p->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::ParentRectOrZero() const {
+  RectTransform* p = parentRect();
+  return p ? p->rect() : Rect{};
+}
+
+Vec2 RectTransform::size() const {
+  const Rect pr = ParentRectOrZero();
+  return {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+Rect RectTransform::rect() const {
+  const Vec2 s = size();
+  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 RectTransform::AnchorReference(const Rect& parent) const {
+  const float ax = anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x;
+  const float ay = anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y;
+  return {parent.x + parent.width * ax, parent.y + parent.height * ay};
+}
+
+void RectTransform::ApplyPending() {
+  if (std::isnan(pendingAnchoredPosition.x) || !node()) return;
+  const Vec2 p = pendingAnchoredPosition;
+  pendingAnchoredPosition = {NAN, NAN};
+  SetAnchoredPosition(p);
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+  if (!std::isnan(pendingAnchoredPosition.x)) return pendingAnchoredPosition;
+  const Vec3 lp = node()->localPosition();
+  const Vec2 ref = AnchorReference(ParentRectOrZero());
+  return {lp.x - ref.x, lp.y - ref.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+  pendingAnchoredPosition = {NAN, NAN};
+  const Vec2 ref = AnchorReference(ParentRectOrZero());
+  const Vec3 lp = node()->localPosition();
+  node()->SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {
+  const Rect pr = ParentRectOrZero();
+  if (axis == Axis::Horizontal) sizeDelta.x = s - pr.width * (anchorMax.x - anchorMin.x);
+  else sizeDelta.y = s - pr.height * (anchorMax.y - anchorMin.y);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float s) {
+  const bool horizontal = edge == Edge::Left || edge == Edge::Right;
+  const bool far = edge == Edge::Right || edge == Edge::Top;
+  const float a = far ? 1.0f : 0.0f;
+  const Vec2 keep = anchoredPosition();
+  if (horizontal) {
+    anchorMin.x = anchorMax.x = a;
+    sizeDelta.x = s;
+  } else {
+    anchorMin.y = anchorMax.y = a;
+    sizeDelta.y = s;
+  }
+  Vec2 ap = keep;
+  const float piv = horizontal ? pivot.x : pivot.y;
+  const float offset = far ? -inset - s * (1 - piv) : inset + s * piv;
+  (horizontal ? ap.x : ap.y) = offset;
+  SetAnchoredPosition(ap);
+}
+
+void RectTransform::SetPivotKeepingRect(Vec2 p) {
+  const Vec2 s = size();
+  const Vec3 lp = node()->localPosition();
+  node()->SetLocalPosition({lp.x + (p.x - pivot.x) * s.x, lp.y + (p.y - pivot.y) * s.y, lp.z});
+  pivot = p;
+}
+
+void RectTransform::Stretch() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  sizeDelta = {0, 0};
+  SetAnchoredPosition({0, 0});
+}
+
+void RectTransform::GetLocalCorners(Vec3 out[4]) const {
+  const Rect r = rect();
+  out[0] = {r.xMin(), r.yMin(), 0};
+  out[1] = {r.xMin(), r.yMax(), 0};
+  out[2] = {r.xMax(), r.yMax(), 0};
+  out[3] = {r.xMax(), r.yMin(), 0};
+}
+
+Matrix4x4 RectTransform::localToWorld() const {
+  Matrix4x4 m = Matrix4x4::Identity();
+  for (const Node* n = node(); n; n = n->parent())
+    m = Matrix4x4::TRS(n->localPosition(), n->localRotation(), n->localScale()) * m;
+  return m;
+}
+
+void RectTransform::GetWorldCorners(Vec3 out[4]) const {
+  GetLocalCorners(out);
+  const Matrix4x4 m = localToWorld();
+  for (int i = 0; i < 4; ++i) out[i] = m.MultiplyPoint3x4(out[i]);
+}
+
+RectTransform::Seen RectTransform::Current() const {
+  const Node* n = node();
+  return {anchorMin, anchorMax, pivot, sizeDelta, n->localPosition(), n->localScale(), n->localRotation(), true};
+}
+
+RectTransform* EnsureRectTransform(Node* node) {
+  if (!node) return nullptr;
+  if (auto* rt = node->GetComponent<RectTransform>()) return rt;
+  return node->AddComponent<RectTransform>();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,79 @@
+#pragma once
+// RectTransform: the rectangle of a UI node inside its parent's rectangle.
+//
+// Anchors are fractions of the parent's rectangle; the node's own rectangle is
+// the anchored area grown by `sizeDelta`, placed so that its `pivot` sits at
+// `anchoredPosition` from the anchor reference point. The node's local
+// position is the truth: `anchoredPosition` is derived from it, so code that
+// moves the node directly and code that sets anchored positions agree.
+#include <cmath>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/render/matrix.h"
+#include "engine/render/rect.h"
+
+namespace engine::ui {
+
+class RectTransform final : public Component {
+ public:
+  const char* TypeName() const override { return "RectTransform"; }
+
+  enum class Axis { Horizontal = 0, Vertical = 1 };
+  enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  // An anchored position a template set, applied when the parent is known
+  // (NaN: none).
+  Vec2 pendingAnchoredPosition{NAN, NAN};
+  void ApplyPending();
+
+  // The rectangle in the node's own space (the pivot at the origin).
+  Rect rect() const;
+  Vec2 size() const;
+  Vec2 anchoredPosition() const;
+  void SetAnchoredPosition(Vec2 p);
+  // Sizes along one axis keeping the anchors (sizeDelta absorbs the rest).
+  void SetSizeWithCurrentAnchors(Axis axis, float size);
+  // Anchors the node to an edge of its parent, inset and sized in pixels.
+  void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+  // Moves the pivot keeping the rectangle where it is.
+  void SetPivotKeepingRect(Vec2 p);
+  // Stretches over the whole parent rectangle.
+  void Stretch();
+
+  // Corners in world space: bottom-left, top-left, top-right, bottom-right.
+  void GetWorldCorners(Vec3 out[4]) const;
+  void GetLocalCorners(Vec3 out[4]) const;
+  // The node's world transform (composed from the local transforms).
+  Matrix4x4 localToWorld() const;
+
+  // The RectTransform of the parent node, or null.
+  RectTransform* parentRect() const;
+
+  // The canvas pass keeps what it last saw of the node, to notice changes
+  // made by any code without setters.
+  struct Seen {
+    Vec2 anchorMin, anchorMax, pivot, sizeDelta;
+    Vec3 localPosition, localScale;
+    Quat localRotation;
+    bool valid = false;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen Current() const;
+  Seen seen;
+  Matrix4x4 world;          // world transform at the last canvas pass
+  Rect cachedRect;          // rect at the last canvas pass
+
+ private:
+  Rect ParentRectOrZero() const;
+  Vec2 AnchorReference(const Rect& parent) const;
+};
+
+// The RectTransform of a node, added when missing.
+RectTransform* EnsureRectTransform(Node* node);
+
+}  // namespace engine::ui

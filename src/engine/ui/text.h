@@ -1,0 +1,105 @@
+#pragma once
+// Text: a label drawn from a dynamic font's glyph atlas, with alignment,
+// wrapping, overflow, line spacing and the rich-text tags <color=#rrggbb>,
+// <size=n>, <b> and <i>.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/fonts/font.h"
+#include "engine/render/rect.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+
+namespace engine::ui {
+
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+
+// One laid-out glyph: its quad in rectangle space and its atlas corners.
+struct TextGlyph {
+  char32_t ch;
+  float x0, y0, x1, y1;
+  Vec2 uv[4];  // bottom-left, top-left, top-right, bottom-right
+  Rgba32 color;
+  int line;
+  size_t byteIndex;  // where the character starts in the plain text
+};
+
+struct TextLayoutInput {
+  std::string text;
+  Font* font = nullptr;
+  int fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  float lineSpacing = 1;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool richText = true;
+  Rgba32 color{255, 255, 255, 255};
+  Rect rect;
+};
+
+struct TextLayoutResult {
+  std::vector<TextGlyph> glyphs;
+  int lineCount = 0;
+  float width = 0, height = 0;  // extent of the laid-out lines
+  bool missingCharacters = false;
+};
+
+// Lays the text out in the rectangle (no rectangle width limit when
+// horizontal overflow is allowed).
+void LayoutText(const TextLayoutInput& in, TextLayoutResult& out);
+
+class Text : public Graphic {
+ public:
+  const char* TypeName() const override { return "Text"; }
+
+  std::string text;
+  // None uses the default font of UiResources; a font that failed to load
+  // (a template named one that does not exist) draws nothing.
+  std::shared_ptr<Font> font;
+  int fontSize = 14;
+  FontStyle fontStyle = FontStyle::Normal;
+  float lineSpacing = 1;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool supportRichText = true;
+
+  std::shared_ptr<Texture2D> mainTexture() const override;
+  void OnPopulateMesh(VertexHelper& vh) override;
+  Vec2 preferredSize() override;
+  float preferredWidth() { return preferredSize().x; }
+  float preferredHeight() { return preferredSize().y; }
+  // The glyphs of the last build (the input field places its caret by them).
+  const TextLayoutResult& layout() const { return layout_; }
+
+ protected:
+  bool ContentChanged() override;
+  void ContentBuilt() override;
+
+ private:
+  TextLayoutInput Input(const Rect& r) const;
+  struct Built {
+    std::string text;
+    Font* font = nullptr;
+    int rebuilds = -1, size = 0;
+    FontStyle style = FontStyle::Normal;
+    float lineSpacing = 0;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode h = HorizontalWrapMode::Wrap;
+    VerticalWrapMode v = VerticalWrapMode::Truncate;
+    bool rich = true;
+    bool operator==(const Built&) const = default;
+  };
+  bool Same(const Built& b) const;
+  void Remember(Built& b) const;
+  Built built_, preferredFor_;
+  float preferredWidthFor_ = -1;
+  Vec2 preferred_{-1, -1};
+  TextLayoutResult layout_, measure_;
+  bool loggedNoFont_ = false;
+};
+
+}  // namespace engine::ui
