@@ -16,6 +16,12 @@ class Texture2D;
 class Camera;
 class MeshRenderer;
 
+// Draw calls of the last frame by phase: the scene's mesh renderers, the
+// cameras' command buffers (the HUD), the canvases (the UI) and the overlay.
+struct FrameStats {
+  long long scene = 0, commandBuffers = 0, canvases = 0, overlay = 0;
+};
+
 class FrameRenderer {
  public:
   explicit FrameRenderer(std::unique_ptr<RenderDevice> device);
@@ -28,6 +34,7 @@ class FrameRenderer {
   Overlay& overlay();
 
   void Render(Player& player);
+  const FrameStats& stats() const { return stats_; }
   // The last frame drawn, bottom row first.
   std::shared_ptr<Texture2D> ReadPixels() const { return device_->ReadPixels(); }
 
@@ -46,6 +53,7 @@ class FrameRenderer {
   std::unique_ptr<RenderDevice> device_;
   HandlerChain<RenderDevice&> canvasHooks_;
   std::unique_ptr<Overlay> overlay_;
+  FrameStats stats_;
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;
