@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 namespace {
@@ -55,6 +56,11 @@ Player::~Player() {
 
 Player* Player::Current() { return g_current; }
 
+PhysicsWorld& Player::physics() {
+  if (!physics_) physics_ = std::make_unique<PhysicsWorld>();
+  return *physics_;
+}
+
 bool Player::SignalledToQuit() const { return options_.handleSignals && g_quitSignal.load(); }
 
 void Player::Frame(float dt) {
@@ -72,6 +78,7 @@ void Player::Frame(float dt) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
     world_.RunFixedUpdate();
+    if (physics_) physics_->Step(time_.fixedDeltaTime);
   }
   world_.RunUpdate();
   world_.RunRoutines();

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class PhysicsWorld;
+
 struct PlayerOptions {
   bool headless = true;
   bool unthrottled = false;
@@ -41,6 +43,8 @@ class Player {
   unsigned long long serial() const { return serial_; }
 
   World& world() { return world_; }
+  // The 3D physics world, made on first use; stepped after each fixed step's FixedUpdate.
+  PhysicsWorld& physics();
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Input& input() { return input_; }
@@ -83,6 +87,7 @@ class Player {
   double fixedAccumulator_ = 0;
   bool quitDone_ = false;
   bool hasWindow_ = false;
+  std::unique_ptr<PhysicsWorld> physics_;  // outlives world_: colliders leave it as they end
   World world_;  // last member: its objects go first when the player ends
 };
 

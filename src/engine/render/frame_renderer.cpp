@@ -41,15 +41,27 @@ void FrameRenderer::Render(Player& player) {
   Rgba32 background = kNoCameraBackground;
   if (!cameras_.empty() && cameras_.front()->clearColor) background = cameras_.front()->backgroundColor;
   dev.Clear(background);
+  FrameStats stats;
   for (Camera* cam : cameras_) {
     const Projection projection = cam->ProjectionFor(w, h);
+    long long mark = dev.drawCalls();
     DrawScene(projection, cam->cullingMask);
+    stats.scene += dev.drawCalls() - mark;
+    mark = dev.drawCalls();
     for (const auto& buffer : cam->GetCommandBuffers(CameraEvent::AfterImageEffects))
       for (const CommandBuffer::DrawCall& d : buffer->draws()) dev.DrawMesh(*d.mesh, d.matrix, *d.material, projection);
+    stats.commandBuffers += dev.drawCalls() - mark;
   }
+  long long mark = dev.drawCalls();
   ui::Canvas::DrawAll(dev);
   canvasHooks_.Invoke(dev);
+  stats.canvases = dev.drawCalls() - mark;
+  // The overlay shows the figures of the frames before it, its own included.
+  stats.overlay = stats_.overlay;
+  stats_ = stats;
+  mark = dev.drawCalls();
   if (overlay_) overlay_->Render(dev, player.input(), player.time().unscaledDeltaTime);
+  stats_.overlay = dev.drawCalls() - mark;
   frameDrawnHooks_.Invoke(dev);
   // Callbacks may ask for the frame after this one.
   runningAfterDrawn_.swap(afterDrawn_);

@@ -17,6 +17,12 @@ class Texture2D;
 class Camera;
 class MeshRenderer;
 
+// Draw calls of the last frame by phase: the scene's mesh renderers, the
+// cameras' command buffers (the HUD), the canvases (the UI) and the overlay.
+struct FrameStats {
+  long long scene = 0, commandBuffers = 0, canvases = 0, overlay = 0;
+};
+
 class FrameRenderer {
  public:
   explicit FrameRenderer(std::unique_ptr<RenderDevice> device);
@@ -34,6 +40,7 @@ class FrameRenderer {
   // Runs `callback` once, right after the next frame is drawn and before it
   // is shown (the only moment a window's frame can be read back whole).
   void AfterFrameDrawn(std::function<void(FrameRenderer&)> callback) { afterDrawn_.push_back(std::move(callback)); }
+  const FrameStats& stats() const { return stats_; }
   // The last frame drawn, bottom row first.
   std::shared_ptr<Texture2D> ReadPixels() const { return device_->ReadPixels(); }
 
@@ -54,6 +61,7 @@ class FrameRenderer {
   HandlerChain<RenderDevice&> frameDrawnHooks_;
   std::unique_ptr<Overlay> overlay_;
   std::vector<std::function<void(FrameRenderer&)>> afterDrawn_, runningAfterDrawn_;
+  FrameStats stats_;
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;

@@ -133,6 +133,7 @@ void RenderDevice::DrawMesh(const Mesh& mesh, const Matrix4x4& model, const Mate
 
 void RenderDevice::DrawGeometry(const Texture2D* texture, const ScreenVertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
+  ++drawCalls_;
   SDL_Texture* t = texture ? impl_->Upload(*texture) : nullptr;
   SDL_RenderGeometry(impl_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
                      indexCount);

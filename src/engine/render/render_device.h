@@ -38,6 +38,9 @@ class RenderDevice {
   void SetClipRect(int x, int y, int w, int h);
   void ResetClipRect();
 
+  // Geometry draws issued since the device was made (frame statistics take differences).
+  long long drawCalls() const { return drawCalls_; }
+
   // Carries out every queued draw now (SDL batches them until needed).
   void Flush();
 
@@ -52,6 +55,7 @@ class RenderDevice {
   std::vector<ShadedVertex> shaded_;
   std::vector<ScreenVertex> screen_;
   std::vector<int> indices_;
+  long long drawCalls_ = 0;
 };
 
 // Clips triangles against the near plane, drops those beyond the far plane

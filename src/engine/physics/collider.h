@@ -1,0 +1,71 @@
+#pragma once
+// Colliders give a node a shape in the physics world: a static obstacle on
+// their own, a body's shape with a Rigidbody on the same node, a trigger
+// volume with isTrigger. Fields are set before the collider is enabled (by a
+// template or a script); changing them later takes effect through Refresh.
+#include <memory>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+class btCollisionShape;
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+struct PhysicsEntry;
+
+class Collider : public Behaviour {
+ public:
+  bool isTrigger = false;
+  Vec3 center;  // in the node's local space
+
+  // The Rigidbody on the same node, or null for a static collider.
+  Rigidbody* attachedRigidbody() const;
+  // Rebuilds the shape and body after fields changed.
+  void Refresh();
+  // False while the collider is not in a physics world (disabled, or its
+  // fields were rejected).
+  bool inWorld() const { return entry_ != nullptr; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // The Bullet shape for the node's scale, or null with `error` saying which
+  // field is wrong.
+  virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Rigidbody;
+  PhysicsWorld* world_ = nullptr;
+  PhysicsEntry* entry_ = nullptr;
+  bool live_ = false;  // between OnEnable and OnDisable
+};
+
+class BoxCollider final : public Collider {
+ public:
+  const char* TypeName() const override { return "BoxCollider"; }
+  Vec3 size{1, 1, 1};
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+};
+
+class SphereCollider final : public Collider {
+ public:
+  const char* TypeName() const override { return "SphereCollider"; }
+  float radius = 0.5f;
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+};
+
+class CapsuleCollider final : public Collider {
+ public:
+  const char* TypeName() const override { return "CapsuleCollider"; }
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // the axis the capsule lies along: 0 x, 1 y, 2 z
+  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Inside the physics world: what it keeps per collider. Only the physics
+// .cpp files include Bullet.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+enum class BodyKind { Static, Kinematic, Dynamic };
+
+struct PhysicsEntry {
+  uint64_t id = 0;  // never reused, so pair keys outlive freed entries safely
+  Collider* collider = nullptr;
+  ObjectRef colliderRef;
+  ObjectRef nodeRef;
+  ObjectRef bodyRef;  // the Rigidbody, when there is one
+  BodyKind kind = BodyKind::Static;
+  bool trigger = false;
+  int layer = 0;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btDefaultMotionState> motion;
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless static
+  // The collider's world pose as last exchanged with the node, to notice moves.
+  Vec3 syncedPosition;
+  Quat syncedRotation;
+  Vec3 velocityBefore;  // at the start of the step: what contacts report as the closing speed
+
+  btRigidBody* body() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
+};
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+}  // namespace engine
