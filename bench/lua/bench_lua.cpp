@@ -1,8 +1,18 @@
-// Binding overhead against the bare Lua C API, measured in the same run:
-//   lua_bound_call     Lua → C++ bound method with two numbers vs a bare lua_CFunction
-//   lua_delegate_call  C++ → Lua through a delegate with one userdata argument vs a bare lua_pcall
-// Each BENCH line prints ratio = bare time / bound time, so the target of
-// "at most 3x slower" reads as ratio >= 0.33.
+// Calls from scripts into real script-visible classes (the whole surface is
+// registered, as in the game) against a bare lua_CFunction doing the same
+// work: finding and checking the object behind the userdata, converting the
+// arguments, calling the same C++ member and pushing the result. The LuaJIT
+// FFI calling the same member is reported beside them for reference.
+//
+//   go.layer, go.layer = v   property of GameObject (getter and setter)
+//   go:SetActive(b)          method of GameObject
+//   comp.enabled             property two bases up (RefCounter → Behaviour)
+//   w:WriteInt32(k, v)       method with a string argument (NetWriter)
+//   Time.frameCount          static property of a library table
+// and a delegate: C++ calling a Lua function with an object argument against
+// a bare lua_pcall.
+//
+// Each figure is bound time / bare time, best of five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,42 +26,99 @@
 #include "lua/class_builder.h"
 #include "lua/function_ref.h"
 #include "lua/state.h"
+#include "net/net_writer.h"
+#include "shell/script_surface.h"
+#include "shell/startup.h"
+#include "support/bench_report.h"
+
+// What the FFI calls: the same members, behind C symbols.
+extern "C" {
+__attribute__((visibility("default"))) int bc_bench_node_layer(engine::Node* n) { return n->layer(); }
+__attribute__((visibility("default"))) void bc_bench_node_set_active(engine::Node* n, bool v) { n->SetActive(v); }
+}
 
 namespace {
 
 constexpr int kCallsPerChunk = 1000;
 
-class Adder {
- public:
-  double Add(double a, double b) { return total += a + b; }
-  double total = 0;
-};
+// ---- the bare functions: what a hand-written binding of each member does ----
 
-class Target : public engine::Behaviour {
- public:
-  const char* TypeName() const override { return "Target"; }
-  int hits = 0;
-};
+engine::Node* CheckNode(lua_State* L) {
+  engine::Node* n = lua::ToObject<engine::Node>(L, 1);
+  if (!n) luaL_error(L, "bare: self expected GameObject");
+  return n;
+}
 
-int BareAdd(lua_State* L) {
-  double a = lua_tonumber(L, 1), b = lua_tonumber(L, 2);
-  static double total = 0;
-  total += a + b;
-  lua_pushnumber(L, total);
+int BareGetLayer(lua_State* L) {
+  lua_pushnumber(L, CheckNode(L)->layer());
+  return 1;
+}
+
+int BareSetLayer(lua_State* L) {
+  engine::Node* n = CheckNode(L);
+  if (lua_type(L, 2) != LUA_TNUMBER) return luaL_error(L, "bare: number expected");
+  n->SetLayer(static_cast<int>(lua_tointeger(L, 2)));
+  return 0;
+}
+
+int BareSetActive(lua_State* L) {
+  engine::Node* n = CheckNode(L);
+  if (lua_type(L, 2) != LUA_TBOOLEAN) return luaL_error(L, "bare: boolean expected");
+  n->SetActive(lua_toboolean(L, 2));
+  return 0;
+}
+
+int BareEnabled(lua_State* L) {
+  engine::Behaviour* b = lua::ToObject<engine::Behaviour>(L, 1);
+  if (!b) return luaL_error(L, "bare: self expected Behaviour");
+  lua_pushboolean(L, b->enabled());
+  return 1;
+}
+
+int BareWriteInt32(lua_State* L) {
+  lua::Stack<std::shared_ptr<NetWriter>>::Holder h;
+  if (!lua::Stack<std::shared_ptr<NetWriter>>::Get(L, 1, h) || !h) return luaL_error(L, "bare: self expected NetWriter");
+  size_t n = 0;
+  const char* key = lua_tolstring(L, 2, &n);
+  if (!key || lua_type(L, 3) != LUA_TNUMBER) return luaL_error(L, "bare: string, number expected");
+  h->WriteInt32(std::string_view(key, n), static_cast<int32_t>(lua_tointeger(L, 3)));
+  return 0;
+}
+
+int BareFrameCount(lua_State* L) {
+  lua_pushnumber(L, engine::Player::Current()->time().frameCount);
   return 1;
 }
 
 struct Fixture {
   engine::Player player{engine::PlayerOptions{}};
   lua::State state;
-  Target* target = engine::Node::Create("target")->AddComponent<Target>();
+  engine::Node* node = engine::Node::Create("bench");
 
   Fixture() {
-    lua::ClassBuilder<Adder>(state, "Adder").Constructor<>().Function("Add", &Adder::Add);
-    lua::ClassBuilder<Target>(state, "Target").ReadOnly("hits", &Target::hits);
-    lua_register(state.L(), "bareAdd", &BareAdd);
-    state.DoString("adder = Adder.New()\n"
-                   "function onTarget(t) last = t end");
+    RegisterShellTypes();
+    RegisterScriptSurface(state);
+    lua_State* L = state.L();
+    lua_register(L, "bareGetLayer", &BareGetLayer);
+    lua_register(L, "bareSetLayer", &BareSetLayer);
+    lua_register(L, "bareSetActive", &BareSetActive);
+    lua_register(L, "bareEnabled", &BareEnabled);
+    lua_register(L, "bareWriteInt32", &BareWriteInt32);
+    lua_register(L, "bareFrameCount", &BareFrameCount);
+    lua::Stack<engine::Node*>::Push(L, node);
+    lua_setglobal(L, "go");
+    lua_pushlightuserdata(L, node);
+    lua_setglobal(L, "goPointer");
+    lua::Result r = state.DoString(
+        "comp = go:AddComponent('RefCounter')\n"
+        "writer = NetWriter.New()\n"
+        "function onTarget(t) last = t end\n"
+        "local ffi = require('ffi')\n"
+        "ffi.cdef[[int bc_bench_node_layer(void* n); void bc_bench_node_set_active(void* n, bool v);]]\n"
+        "ffiLayer = ffi.C.bc_bench_node_layer\n"
+        "ffiSetActive = ffi.C.bc_bench_node_set_active\n"
+        "ffiNode = ffi.cast('void*', goPointer)\n");
+    if (!r.ok) std::fprintf(stderr, "bench_lua: setup failed: %s\n", r.error.c_str());
   }
 };
 
@@ -60,100 +127,89 @@ Fixture& F() {
   return f;
 }
 
-void RunChunk(benchmark::State& st, const char* code) {
+void RunChunk(benchmark::State& st, const char* body) {
   lua_State* L = F().state.L();
-  luaL_loadstring(L, code);
+  std::string code = std::string("local go, comp, writer = go, comp, writer\nfor i = 1, 1000 do ") + body +
+                     " end\nwriter:ResetData()";
+  if (luaL_loadstring(L, code.c_str()) != 0) {
+    st.SkipWithError(lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return;
+  }
   int fn = luaL_ref(L, LUA_REGISTRYINDEX);
   for (auto _ : st) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    lua_call(L, 0, 0);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+      st.SkipWithError(lua_tostring(L, -1));
+      lua_pop(L, 1);
+      break;
+    }
   }
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
   st.SetItemsProcessed(st.iterations() * kCallsPerChunk);
 }
 
-void BM_BareCFunction(benchmark::State& st) {
-  RunChunk(st, "local f = bareAdd for i = 1, 1000 do f(i, 2) end");
-}
-
-void BM_BoundMethod(benchmark::State& st) {
-  RunChunk(st, "local o = adder for i = 1, 1000 do o:Add(i, 2) end");
-}
+struct Pair {
+  const char* figure;
+  const char* bound;
+  const char* bare;
+};
+const Pair kPairs[] = {
+    {"lua_property_read_vs_bare", "local x = go.layer", "local x = bareGetLayer(go)"},
+    {"lua_property_write_vs_bare", "go.layer = 3", "bareSetLayer(go, 3)"},
+    {"lua_method_vs_bare", "go:SetActive(true)", "bareSetActive(go, true)"},
+    {"lua_base_property_vs_bare", "local x = comp.enabled", "local x = bareEnabled(comp)"},
+    {"lua_method_string_arg_vs_bare", "writer:WriteInt32('k', i)", "bareWriteInt32(writer, 'k', i)"},
+    {"lua_static_property_vs_bare", "local x = Time.frameCount", "local x = bareFrameCount()"},
+};
 
 void BM_BarePcall(benchmark::State& st) {
   lua_State* L = F().state.L();
   lua_getglobal(L, "onTarget");
   int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua::Stack<Target*>::Push(L, F().target);
-  int ud = luaL_ref(L, LUA_REGISTRYINDEX);
   for (auto _ : st) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ud);
+    lua::Stack<engine::Node*>::Push(L, F().node);
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
   }
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
-  luaL_unref(L, LUA_REGISTRYINDEX, ud);
 }
 
 void BM_DelegateCall(benchmark::State& st) {
   lua_State* L = F().state.L();
   lua_getglobal(L, "onTarget");
-  lua::Stack<engine::Delegate<void(Target*)>>::Holder d;
-  lua::Stack<engine::Delegate<void(Target*)>>::Get(L, -1, d);
+  lua::Stack<engine::Delegate<void(engine::Node*)>>::Holder d;
+  lua::Stack<engine::Delegate<void(engine::Node*)>>::Get(L, -1, d);
   lua_pop(L, 1);
-  // Keep the target's box alive, as a script holding the object would.
-  lua::Stack<Target*>::Push(L, F().target);
-  int keep = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : st) d(F().target);
-  luaL_unref(L, LUA_REGISTRYINDEX, keep);
+  for (auto _ : st) d(F().node);
 }
-
-BENCHMARK(BM_BareCFunction);
-BENCHMARK(BM_BoundMethod);
-BENCHMARK(BM_BarePcall);
-BENCHMARK(BM_DelegateCall);
-
-// Records the best time per iteration of each benchmark over its
-// repetitions (the least disturbed by other load) while printing as usual.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  // No colour codes: they would precede the BENCH lines.
-  Recorder() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.run_name.function_name;
-      double t = r.GetAdjustedRealTime();
-      if (!times.count(name) || t < times[name]) times[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions unless asked otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string defaults[] = {"--benchmark_repetitions=5"};
-  for (std::string& d : defaults) {
-    std::string flag = d.substr(0, d.find('='));
-    bool given = false;
-    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind(flag, 0) == 0;
-    if (!given) args.push_back(d.data());
+  for (const Pair& p : kPairs) {
+    benchmark::RegisterBenchmark((std::string("bound/") + p.figure).c_str(),
+                                 [code = p.bound](benchmark::State& st) { RunChunk(st, code); });
+    benchmark::RegisterBenchmark((std::string("bare/") + p.figure).c_str(),
+                                 [code = p.bare](benchmark::State& st) { RunChunk(st, code); });
   }
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  auto ratio = [&](const char* bare, const char* bound) {
-    double b = recorder.times[bound];
-    return b > 0 ? recorder.times[bare] / b : 0.0;
-  };
-  std::printf("BENCH lua_bound_call ratio=%.3f target=0.33\n", ratio("BM_BareCFunction", "BM_BoundMethod"));
-  std::printf("BENCH lua_delegate_call ratio=%.3f target=0.33\n", ratio("BM_BarePcall", "BM_DelegateCall"));
+  benchmark::RegisterBenchmark("ffi/property_read", [](benchmark::State& st) { RunChunk(st, "local x = ffiLayer(ffiNode)"); });
+  benchmark::RegisterBenchmark("ffi/method", [](benchmark::State& st) { RunChunk(st, "ffiSetActive(ffiNode, true)"); });
+  benchmark::RegisterBenchmark("BM_BarePcall", BM_BarePcall);
+  benchmark::RegisterBenchmark("BM_DelegateCall", BM_DelegateCall);
+
+  auto times = bench_support::RunBest(argc, argv, 5);
+  auto perCall = [&](const std::string& name) { return times.Ns(name) / kCallsPerChunk; };
+  for (const Pair& p : kPairs) {
+    double bare = perCall(std::string("bare/") + p.figure);
+    bench_support::PrintFigure(p.figure, bare > 0 ? perCall(std::string("bound/") + p.figure) / bare : 0, "<=1.5");
+  }
+  bench_support::PrintInfo("lua_ffi_property_read", perCall("ffi/property_read"), "ns per call (go.layer through the FFI; bare: " +
+                           std::to_string(perCall("bare/lua_property_read_vs_bare")) + " ns)");
+  bench_support::PrintInfo("lua_ffi_method", perCall("ffi/method"), "ns per call (go:SetActive through the FFI; bare: " +
+                           std::to_string(perCall("bare/lua_method_vs_bare")) + " ns)");
+  double pcall = times.Ns("BM_BarePcall");
+  bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", pcall > 0 ? times.Ns("BM_DelegateCall") / pcall : 0, "<=1.5");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,20 +1,32 @@
 #pragma once
-// Collects figures during a benchmark run and prints the BENCH lines at the end:
-//   BENCH <name> ratio=<measured/limit> target=<target>
+// Collects figures during a benchmark run and prints the lines that
+// scripts/run-benchmarks.sh collects:
+//   BENCH <name> ratio=<measured/limit> target=<=x|>=x
+//   INFO <name> value=<v> <what it is>          (reference figures, no target)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench_support {
 
-// Nanoseconds per iteration of every finished benchmark, by name.
+// Nanoseconds per iteration of every finished benchmark, by name; with
+// repetitions, the best one (the least disturbed by other load).
 class TimeCollector : public benchmark::ConsoleReporter {
  public:
+  // No colour codes: they would precede the BENCH lines.
+  TimeCollector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.iterations <= 0 || r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      std::string name = r.run_name.function_name;
+      if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+      double t = r.GetAdjustedRealTime();
+      auto it = nsPerIteration.find(name);
+      if (it == nsPerIteration.end() || t < it->second) nsPerIteration[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double Ns(const std::string& name) const {
@@ -24,8 +36,14 @@ class TimeCollector : public benchmark::ConsoleReporter {
   std::map<std::string, double> nsPerIteration;
 };
 
+// `target` is "<=x" or ">=x". A ratio of 0 means the benchmark did not run;
+// the harness reports it as missing.
 inline void PrintFigure(const std::string& name, double ratio, const std::string& target) {
   std::printf("BENCH %s ratio=%.3f target=%s\n", name.c_str(), ratio, target.c_str());
+}
+
+inline void PrintInfo(const std::string& name, double value, const std::string& what) {
+  std::printf("INFO %s value=%.3f %s\n", name.c_str(), value, what.c_str());
 }
 
 // Runs every registered benchmark and returns the collector with their times.
@@ -33,7 +51,20 @@ inline TimeCollector RunAll(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TimeCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
+  std::fflush(stdout);
   return collector;
+}
+
+// The same with `repetitions` repetitions unless the command line asks
+// otherwise; each time is the best repetition's.
+inline TimeCollector RunBest(int argc, char** argv, int repetitions) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string flag = "--benchmark_repetitions=" + std::to_string(repetitions);
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!given) args.push_back(flag.data());
+  int n = static_cast<int>(args.size());
+  return RunAll(n, args.data());
 }
 
 }  // namespace bench_support

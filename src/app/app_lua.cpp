@@ -3,10 +3,12 @@
 #include "app/app_behaviour.h"
 #include "app/app_const.h"
 #include "app/app_mgr.h"
+#include "app/event_lua.h"
 #include "app/game_obj_creater.h"
 #include "app/lua_mgr.h"
 #include "lua/class_builder.h"
 #include "lua/routines.h"
+#include "lua/state_data.h"
 
 namespace {
 
@@ -43,11 +45,7 @@ void RegisterAppBehaviour(lua::State& s) {
 }
 
 void RegisterAppMgr(lua::State& s) {
-  lua::ClassBuilder<IEventMgr>(s, "EventManager")
-      .Function("QueueSimpleEvent", &IEventMgr::QueueSimpleEvent)
-      .Function("AbortEvent", &IEventMgr::AbortEvent)
-      .Function("Update", &IEventMgr::Update)
-      .LuaOwns(false);
+  RegisterEventClasses(s);
   lua::StaticLibraryBuilder(s, "AppMgr")
       .StaticFunction("Start", [] { AppMgr::Start(); })
       .StaticFunction("Dispose", [] { AppMgr::Dispose(); })
@@ -142,13 +140,63 @@ void RegisterAppConst(lua::State& s) {
 #undef BC_APPCONST_TEXT
 }
 
+// mgr:CallFunction(name, ...): the global `name` of the manager's state, called
+// with the arguments after the name. Within one state they pass as they are;
+// into another state only nil, booleans, numbers and strings can go.
+int CallFunctionWithArguments(lua_State* L) {
+  constexpr const char* kName = "LuaMgr.CallFunction";
+  bool destroyed = false;
+  LuaMgr* mgr = lua::ToObject<LuaMgr>(L, 1, &destroyed);
+  if (!mgr) return luaL_error(L, "%s: argument 1 expected LuaMgr, got %s", kName, luaL_typename(L, 1));
+  if (lua_type(L, 2) != LUA_TSTRING) return luaL_error(L, "%s: argument 2 expected string, got %s", kName, luaL_typename(L, 2));
+  lua::State* state = mgr->state();
+  if (!state) return 0;
+  // Within one state the call runs on the calling thread (a coroutine, maybe).
+  const bool sameState = lua::Data(state->L()) == lua::Data(L);
+  lua_State* to = sameState ? L : state->L();
+  const int first = 3, last = lua_gettop(L), nargs = last - first + 1;
+  for (int i = first; i <= last && !sameState; ++i) {
+    int t = lua_type(L, i);
+    if (t != LUA_TNIL && t != LUA_TBOOLEAN && t != LUA_TNUMBER && t != LUA_TSTRING)
+      return luaL_error(L, "%s: argument %d (%s) cannot pass into another Lua state", kName, i - 1, luaL_typename(L, i));
+  }
+  const int base = lua_gettop(to);
+  luaL_checkstack(to, nargs + 2, kName);
+  lua::PushTraceback(to);
+  lua_getglobal(to, lua_tostring(L, 2));
+  if (lua_type(to, -1) != LUA_TFUNCTION) {
+    lua_settop(to, base);
+    return 0;
+  }
+  for (int i = first; i <= last; ++i) {
+    if (sameState) {
+      lua_pushvalue(L, i);
+    } else if (lua_type(L, i) == LUA_TSTRING) {
+      size_t n = 0;
+      const char* text = lua_tolstring(L, i, &n);
+      lua_pushlstring(to, text, n);
+    } else if (lua_type(L, i) == LUA_TNUMBER) {
+      lua_pushnumber(to, lua_tonumber(L, i));
+    } else if (lua_type(L, i) == LUA_TBOOLEAN) {
+      lua_pushboolean(to, lua_toboolean(L, i));
+    } else {
+      lua_pushnil(to);
+    }
+  }
+  // Results are dropped; a failure is logged with its traceback, like every script call.
+  if (lua_pcall(to, nargs, 0, base + 1) != 0)
+    LogUtils::LogError("Lua error: {0}", lua_tostring(to, -1) ? lua_tostring(to, -1) : "(error object is not a string)");
+  lua_settop(to, base);
+  return 0;
+}
+
 void RegisterScriptHost(lua::State& s) {
   lua::ClassBuilder<LuaMgr>(s, "LuaMgr")
       .Constructor<>()
       .Function("StartScriptEngine", &LuaMgr::StartScriptEngine)
       .Function("StopScriptEngine", &LuaMgr::StopScriptEngine)
       .Function("DoFile", &LuaMgr::DoFile)
-      .Method("CallFunction", [](LuaMgr& m, const std::string& name) { m.CallFunction(name, {}); })
+      .RawFunction("CallFunction", &CallFunctionWithArguments, "(self, string, ...)")
       .Function("Reload", &LuaMgr::Reload)
       .Function("Destroy", &LuaMgr::Destroy)
       .Function("AttachProfiler", &LuaMgr::AttachProfiler)

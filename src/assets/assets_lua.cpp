@@ -4,6 +4,7 @@
 #include "assets/bundle_asset_request.h"
 #include "assets/ref_counter.h"
 #include "assets/scene_asset_request.h"
+#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 
 namespace vesk {
@@ -114,4 +115,6 @@ void RegisterAssetsClasses(lua::State& state) {
   vesk::RegisterRequests(state);
   vesk::RegisterAssets(state);
   vesk::Component<vesk::RefCounter>(state, "RefCounter").Function("SetAsset", &vesk::RefCounter::SetAsset);
+  // Scripts attach it by name: node:AddComponent("RefCounter").
+  engine::TemplateRegistry::Register<vesk::RefCounter>("RefCounter");
 }

@@ -6,6 +6,7 @@
 // separately made delegates that call the same function on the same target
 // are *equal* (they carry the same key). Event buses use identity to refuse
 // repeats and equality to remove.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -20,8 +21,26 @@ struct DelegateKey {
   bool operator==(const DelegateKey&) const = default;
 };
 
+// Marks delegates whose identity is their key: a script function is one
+// handler object however many delegates were made from it.
+struct IdentityIsKey {};
+
+namespace detail {
+// Which chain holds a delegate object, so a chain answers "is this very object
+// one of my entries" without walking its entries. Main-thread bookkeeping, like
+// the chains themselves.
+struct ChainMembership {
+  static inline const char kSeveral = 0;  // held by more than one chain: walk to find out
+  const void* chain = nullptr;            // the one chain holding it, &kSeveral, or none
+  uint32_t entries = 0;                   // how many entries of that chain hold it
+};
+}  // namespace detail
+
 template <class Sig>
 class Delegate;
+
+template <class... A>
+class HandlerChain;
 
 template <class R, class... A>
 class Delegate<R(A...)> {
@@ -31,6 +50,9 @@ class Delegate<R(A...)> {
   // A delegate over a callable with an explicit equality key.
   Delegate(std::function<R(A...)> fn, DelegateKey key)
       : impl_(std::make_shared<Impl>(Impl{std::move(fn), key})) {}
+  // The same, for callables whose equal delegates are also the same object.
+  Delegate(std::function<R(A...)> fn, DelegateKey key, IdentityIsKey)
+      : impl_(std::make_shared<Impl>(Impl{std::move(fn), key, true})) {}
   // A delegate over any callable; it is equal only to its own copies.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
                                               !std::is_same_v<std::decay_t<F>, Delegate>>>
@@ -50,87 +72,135 @@ class Delegate<R(A...)> {
     if (!impl_ || !o.impl_) return impl_ == o.impl_;
     return impl_->key == o.impl_->key;
   }
-  bool SameObject(const Delegate& o) const { return impl_ == o.impl_; }
+  bool SameObject(const Delegate& o) const {
+    if (impl_ == o.impl_) return true;
+    return impl_ && o.impl_ && impl_->identityIsKey && o.impl_->identityIsKey && impl_->key == o.impl_->key;
+  }
   const DelegateKey* key() const { return impl_ ? &impl_->key : nullptr; }
 
  private:
+  template <class...>
+  friend class HandlerChain;
   struct Impl {
     std::function<R(A...)> fn;
     DelegateKey key;
+    bool identityIsKey = false;
+    mutable detail::ChainMembership membership;
   };
   template <auto Method, class T>
   static void Thunk() {}
   std::shared_ptr<Impl> impl_;
 };
 
-// An ordered list of delegates of one signature. Invocation works on the list
-// as it was when invocation began (copy on write), so handlers may add or
-// remove handlers while the chain runs. Invoking allocates nothing and costs
-// no reference counting: a list replaced while it is being walked is retired
-// until the outermost invocation ends.
+// An ordered list of delegates of one signature. An invocation walks the list
+// as it was when the invocation began, so handlers may add or remove handlers
+// while the chain runs. Adding and removing work in place; only the first
+// change made while an invocation walks the list copies it (the walked list is
+// retired until the outermost invocation ends). Invoking allocates nothing.
 template <class... A>
 class HandlerChain {
  public:
   using Handler = Delegate<void(A...)>;
 
   HandlerChain() = default;
-  HandlerChain(const HandlerChain& o) : entries_(o.entries_) {}
+  HandlerChain(const HandlerChain& o) : entries_(o.entries_) {
+    for (const Handler& h : entries_) Join(h);
+  }
   HandlerChain& operator=(const HandlerChain& o) {
-    Replace(o.entries_);
+    if (this == &o) return *this;
+    std::vector<Handler> copy = o.entries_;
+    Clear();
+    Writable() = std::move(copy);
+    for (const Handler& h : entries_) Join(h);
     return *this;
+  }
+  ~HandlerChain() {
+    for (const Handler& h : entries_) Leave(h);
   }
 
   void Add(Handler h) {
-    auto next = std::make_shared<std::vector<Handler>>(entries_ ? *entries_ : std::vector<Handler>{});
-    next->push_back(std::move(h));
-    Replace(std::move(next));
+    Join(h);
+    Writable().push_back(std::move(h));
   }
   // Removes the last entry equal to `h`; returns whether one was removed.
   bool Remove(const Handler& h) {
-    if (!entries_) return false;
-    for (size_t i = entries_->size(); i-- > 0;) {
-      if ((*entries_)[i] == h) {
-        auto next = std::make_shared<std::vector<Handler>>(*entries_);
-        next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-        Replace(next->empty() ? nullptr : std::move(next));
+    for (size_t i = entries_.size(); i-- > 0;) {
+      if (entries_[i] == h) {
+        std::vector<Handler>& list = Writable();
+        Leave(list[i]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
       }
     }
     return false;
   }
+  // Whether this very handler object is an entry (see Delegate::SameObject).
   bool ContainsSameObject(const Handler& h) const {
-    if (!entries_) return false;
-    for (const Handler& e : *entries_)
+    if (!h.impl_) return false;
+    const detail::ChainMembership& m = h.impl_->membership;
+    if (!h.impl_->identityIsKey && m.chain != &detail::ChainMembership::kSeveral) return m.chain == this;
+    for (const Handler& e : entries_)
       if (e.SameObject(h)) return true;
     return false;
   }
-  bool empty() const { return !entries_ || entries_->empty(); }
-  size_t size() const { return entries_ ? entries_->size() : 0; }
-  void Clear() { Replace(nullptr); }
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  void Clear() {
+    for (const Handler& h : entries_) Leave(h);
+    Writable().clear();
+  }
   // Calls every entry in order; an entry that throws ends the invocation.
   void Invoke(A... a) const {
-    const std::vector<Handler>* list = entries_.get();
-    if (!list) return;
+    if (entries_.empty()) return;
+    // The walk holds the buffer, not the vector: a change during the walk
+    // moves the vector (buffer and all) into retired_ before touching it.
+    const Handler* it = entries_.data();
+    const Handler* end = it + entries_.size();
     ++invoking_;
+    walked_ = true;
     struct Done {
       const HandlerChain* chain;
       ~Done() {
-        if (--chain->invoking_ == 0 && !chain->retired_.empty()) chain->retired_.clear();
+        if (--chain->invoking_ == 0) {
+          chain->walked_ = false;
+          chain->retired_.clear();
+        }
       }
     } done{this};
-    for (const Handler& h : *list)
-      if (h) h(a...);
+    for (; it != end; ++it)
+      if (*it) (*it)(a...);
   }
 
  private:
-  void Replace(std::shared_ptr<const std::vector<Handler>> next) {
-    if (invoking_ > 0 && entries_) retired_.push_back(std::move(entries_));
-    entries_ = std::move(next);
+  // The list to change: when an invocation walks the current one, a copy.
+  std::vector<Handler>& Writable() {
+    if (walked_) {
+      retired_.push_back(std::move(entries_));
+      entries_ = retired_.back();
+      walked_ = false;
+    }
+    return entries_;
+  }
+  void Join(const Handler& h) const {
+    if (!h.impl_) return;
+    detail::ChainMembership& m = h.impl_->membership;
+    if (m.chain == nullptr || m.chain == this) {
+      m.chain = this;
+      ++m.entries;
+    } else {
+      m.chain = &detail::ChainMembership::kSeveral;
+    }
+  }
+  void Leave(const Handler& h) const {
+    if (!h.impl_) return;
+    detail::ChainMembership& m = h.impl_->membership;
+    if (m.chain == this && --m.entries == 0) m.chain = nullptr;
   }
 
-  std::shared_ptr<const std::vector<Handler>> entries_;
-  mutable int invoking_ = 0;  // depth of running invocations
-  mutable std::vector<std::shared_ptr<const std::vector<Handler>>> retired_;  // lists still being walked
+  std::vector<Handler> entries_;
+  mutable int invoking_ = 0;      // depth of running invocations
+  mutable bool walked_ = false;   // an invocation walks entries_'s buffer
+  mutable std::vector<std::vector<Handler>> retired_;  // lists still being walked
 };
 
 }  // namespace engine

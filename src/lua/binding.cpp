@@ -148,6 +148,15 @@ int StaticNewIndex(lua_State* L) {
     return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
   }
   lua_settop(L, 3);
+  // Instances find the class's functions in its methods table: keep it the same.
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  if (cls->methodsRef != LUA_NOREF) {
+    PushRef(L, cls->methodsRef);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
   lua_rawset(L, 1);
   return 0;
 }
@@ -190,12 +199,17 @@ int DelegateConstructor(lua_State* L) {
 void UsePropertyIndex(lua_State* L, ClassInfo* cls) {
   if (cls->hasGetters) return;
   cls->hasGetters = true;
+  const StateData* d = Data(L);
   PushRef(L, cls->metatableRef);
   lua_pushliteral(L, "__index");
+  PushRef(L, d->instanceIndexMakerRef);
+  PushRef(L, cls->methodsRef);
+  PushRef(L, cls->gettersRef);
   PushRef(L, cls->tableRef);
   PushRef(L, cls->gettersRef);
   lua_pushlightuserdata(L, cls);
   lua_pushcclosure(L, &InstanceIndex, 3);
+  lua_call(L, 3, 1);
   lua_rawset(L, -3);
   lua_pop(L, 1);
   for (ClassInfo* d : cls->derived) UsePropertyIndex(L, d);
@@ -205,9 +219,12 @@ void UsePropertyIndex(lua_State* L, ClassInfo* cls) {
 void SetStaticMetatable(lua_State* L, ClassInfo* info) {
   lua_newtable(L);
   lua_pushliteral(L, "__index");
+  PushRef(L, Data(L)->staticIndexMakerRef);
+  PushRef(L, info->staticGettersRef);
   PushRef(L, info->staticGettersRef);
   lua_pushlightuserdata(L, info);
   lua_pushcclosure(L, &StaticIndex, 2);
+  lua_call(L, 2, 1);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__newindex");
   PushRef(L, info->staticSettersRef);
@@ -297,6 +314,40 @@ void AttachData(lua_State* L, StateData* data) {
   });
   lua_setfield(L, -2, "__gc");
   data->fnBoxMetaRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // The common lookups of objects with properties (a method, a getter, a
+  // setter, a static getter) stay in Lua, where the JIT compiles them into
+  // the caller's trace; everything else (statics through instances, script
+  // additions, errors) goes on to the C function that knows all the rules.
+  // The member tables chain to their bases' by plain __index tables.
+  static const char kMakers[] =
+      "return function(methods, getters, slow)\n"
+      "  return function(o, k)\n"
+      "    local m = methods[k]\n"
+      "    if m ~= nil then return m end\n"
+      "    local g = getters[k]\n"
+      "    if g ~= nil then return g(o) end\n"
+      "    return slow(o, k)\n"
+      "  end\n"
+      "end,\n"
+      "function(setters, slow)\n"
+      "  return function(o, k, v)\n"
+      "    local s = setters[k]\n"
+      "    if s ~= nil then return s(o, v) end\n"
+      "    return slow(o, k, v)\n"
+      "  end\n"
+      "end,\n"
+      "function(getters, slow)\n"
+      "  return function(t, k)\n"
+      "    local g = getters[k]\n"
+      "    if g ~= nil then return g() end\n"
+      "    return slow(t, k)\n"
+      "  end\n"
+      "end\n";
+  if (luaL_loadbuffer(L, kMakers, sizeof kMakers - 1, "=binding") != 0 || lua_pcall(L, 0, 3, 0) != 0) std::abort();
+  data->staticIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  data->instanceNewIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  data->instanceIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 const ClassInfo* FindClass(const StateData* d, const void* tag) {
@@ -368,7 +419,7 @@ void PushWhere(lua_State* L) {
   lua_Debug ar;
   for (int level = 1; lua_getstack(L, level, &ar); ++level) {
     lua_getinfo(L, "Sl", &ar);
-    if (ar.currentline > 0) {
+    if (ar.currentline > 0 && std::strcmp(ar.source, "=binding") != 0) {
       lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
       return;
     }
@@ -454,16 +505,20 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
   InitTables(L, info);
   info->gettersRef = NewTableRef(L);
   info->settersRef = NewTableRef(L);
+  info->methodsRef = NewTableRef(L);
 
   lua_newtable(L);
   lua_pushliteral(L, "__index");
   PushRef(L, info->tableRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__newindex");
+  PushRef(L, d->instanceNewIndexMakerRef);
+  PushRef(L, info->settersRef);
   PushRef(L, info->settersRef);
   PushRef(L, info->gettersRef);
   lua_pushlightuserdata(L, info);
   lua_pushcclosure(L, &InstanceNewIndex, 3);
+  lua_call(L, 2, 1);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__eq");
   PushRef(L, d->eqRef);
@@ -482,7 +537,8 @@ void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   cls->base = base;
   base->derived.push_back(cls);
   // Property tables inherit the base's through plain __index chaining.
-  for (auto [mine, theirs] : {std::pair{cls->gettersRef, base->gettersRef}, std::pair{cls->settersRef, base->settersRef}}) {
+  for (auto [mine, theirs] : {std::pair{cls->gettersRef, base->gettersRef}, std::pair{cls->settersRef, base->settersRef},
+                              std::pair{cls->methodsRef, base->methodsRef}}) {
     PushRef(L, mine);
     lua_newtable(L);
     lua_pushliteral(L, "__index");
@@ -495,11 +551,15 @@ void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
 }
 
 void SetFunction(lua_State* L, ClassInfo* info, const std::string& name) {
-  PushRef(L, info->tableRef);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_pushvalue(L, -3);
-  lua_rawset(L, -3);
-  lua_pop(L, 2);
+  for (int ref : {info->tableRef, info->methodsRef}) {
+    if (ref == LUA_NOREF) continue;
+    PushRef(L, ref);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
 }
 
 void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool hasSetter, bool isStatic) {

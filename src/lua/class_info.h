@@ -44,6 +44,7 @@ struct ClassInfo {
   std::vector<ClassInfo*> derived;
   int metatableRef = LUA_NOREF;
   int tableRef = LUA_NOREF;       // the class table: functions and statics
+  int methodsRef = LUA_NOREF;     // classes only: the functions again, chained to the base's
   int gettersRef = LUA_NOREF;     // instance property getters (chained to the base's)
   int settersRef = LUA_NOREF;
   int staticGettersRef = LUA_NOREF;

@@ -34,6 +34,24 @@ class FunctionRef {
   // Pushes the function (state must be alive).
   void Push(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
 
+  // Calls with the arguments and no result; false with the error text (also
+  // logged, with its traceback) when the call fails or the state is gone.
+  template <class... A>
+  bool TryCall(std::string& error, const A&... args) const {
+    lua_State* L = life_->L;
+    if (!L) {
+      error = "the Lua state is closed";
+      return false;
+    }
+    constexpr int nargs = static_cast<int>(sizeof...(A));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, life_->data->tracebackRef);
+    Push(L);
+    (PushWith<std::remove_cvref_t<A>>(L, life_->data, args), ...);
+    bool ok = Protected(L, nargs, 0, -(nargs + 2), &error);
+    lua_pop(L, 1);  // the handler
+    return ok;
+  }
+
   // Calls with the arguments; returns the result converted to R, or R{} when
   // the state is gone, the call fails or the result does not convert.
   template <class R, class... A>
@@ -61,8 +79,8 @@ class FunctionRef {
   }
 
  private:
-  // lua_pcall that logs a failure; true on success.
-  static bool Protected(lua_State* L, int nargs, int nresults, int handler);
+  // lua_pcall that logs a failure (and gives its text); true on success.
+  static bool Protected(lua_State* L, int nargs, int nresults, int handler, std::string* error = nullptr);
 
   std::shared_ptr<Life> life_;
   int ref_ = LUA_NOREF;
@@ -113,7 +131,8 @@ struct Stack<engine::Delegate<R(A...)>> {
     if (lua_type(L, idx) != LUA_TFUNCTION) return false;
     auto fn = std::make_shared<FunctionRef>(L, idx);
     engine::DelegateKey key = fn->key();
-    h = Holder(std::function<R(A...)>(LuaCall<R, A...>{std::move(fn)}), key);
+    // One Lua function is one handler object, however often it is passed.
+    h = Holder(std::function<R(A...)>(LuaCall<R, A...>{std::move(fn)}), key, engine::IdentityIsKey{});
     return true;
   }
   static Holder& Pass(Holder& h) { return h; }

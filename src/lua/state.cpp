@@ -198,9 +198,11 @@ FunctionRef::~FunctionRef() {
   if (life_->L) luaL_unref(life_->L, LUA_REGISTRYINDEX, ref_);
 }
 
-bool FunctionRef::Protected(lua_State* L, int nargs, int nresults, int handler) {
+bool FunctionRef::Protected(lua_State* L, int nargs, int nresults, int handler, std::string* error) {
   if (lua_pcall(L, nargs, nresults, handler) == 0) return true;
-  LogFailure(PopMessage(L));
+  std::string message = PopMessage(L);
+  LogFailure(message);
+  if (error) *error = std::move(message);
   return false;
 }
 

@@ -40,6 +40,11 @@ struct StateData {
   int cacheRef = LUA_NOREF;      // weak-valued: object identity → box
   int functionsRef = LUA_NOREF;  // weak-valued: function address → function
   int fnBoxMetaRef = LUA_NOREF;  // metatable of stored callables
+  // Makers of the __index/__newindex functions of classes with properties,
+  // written in Lua so the JIT inlines the lookup (see binding.cpp).
+  int instanceIndexMakerRef = LUA_NOREF;
+  int instanceNewIndexMakerRef = LUA_NOREF;
+  int staticIndexMakerRef = LUA_NOREF;
 };
 
 StateData* Data(lua_State* L);

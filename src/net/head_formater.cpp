@@ -54,21 +54,27 @@ bool DefaultHeadFormater::TryParse(const std::string& text, NetworkType, std::op
   return true;
 }
 
-bool DefaultHeadFormater::TryParse(const Bytes& data, std::optional<PackageHead>& head, std::optional<Bytes>& body) {
+DefaultHeadFormater::BinaryHead DefaultHeadFormater::ParseBinary(const Bytes& data, std::optional<PackageHead>& head,
+                                                                 std::optional<Bytes>& body) {
   head.reset();
   body.reset();
   HeadCursor c(data);
   int32_t total = 0;
-  if (data.empty() || !c.Int(total) || total < 0 || size_t(total) != data.size()) return false;
+  if (data.empty() || !c.Int(total) || total < 0 || size_t(total) != data.size()) return BinaryHead::NotAPackage;
   PackageHead h;
-  // A truncated header fails the parse rather than raising: the package is
-  // then reported like any other that has no header.
   if (!c.Int(h.StatusCode) || !c.Int(h.MsgId) || !c.String(h.Description) || !c.Int(h.ActionId) ||
       !c.String(h.StrTime))
-    return false;
+    return BinaryHead::Truncated;
   head = std::move(h);
   body = Bytes(data.begin() + static_cast<std::ptrdiff_t>(c.pos()), data.end());
-  return true;
+  return BinaryHead::Ok;
+}
+
+bool DefaultHeadFormater::TryParse(const Bytes& data, std::optional<PackageHead>& head, std::optional<Bytes>& body) {
+  // A truncated header fails the parse rather than raising: a package from
+  // the peer is then reported like any other that has no header. Scripts
+  // calling PushNetStream themselves get the error (see the script binding).
+  return ParseBinary(data, head, body) == BinaryHead::Ok;
 }
 
 Bytes DefaultHeadFormater::BuildHearbeatPackage(NetWriter& writer) {

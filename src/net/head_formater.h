@@ -21,6 +21,11 @@ class IHeadFormater {
 
 class DefaultHeadFormater : public IHeadFormater {
  public:
+  enum class BinaryHead { Ok, NotAPackage, Truncated };
+  // What the binary TryParse finds: a header, a payload whose length field is
+  // not its length, or a header field that runs past the end.
+  static BinaryHead ParseBinary(const Bytes& data, std::optional<PackageHead>& head, std::optional<Bytes>& body);
+
   bool TryParse(const std::string& text, NetworkType type, std::optional<PackageHead>& head,
                 std::optional<std::string>& body) override;
   bool TryParse(const Bytes& data, std::optional<PackageHead>& head, std::optional<Bytes>& body) override;

@@ -58,21 +58,31 @@ void KorvNetClient::SetUrl(const std::optional<std::string>& url) {
   writer_->IsSocket = isSocket_;
 }
 
+KorvNetClient::SocketUrl KorvNetClient::SplitSocketUrl(const std::string& url, std::string& host, int32_t& port) {
+  size_t colon = url.find(':');
+  if (colon == std::string::npos || url.find(':', colon + 1) != std::string::npos) return SocketUrl::NotHostAndPort;
+  auto r = std::from_chars(url.data() + colon + 1, url.data() + url.size(), port);
+  if (r.ec != std::errc() || r.ptr != url.data() + url.size()) return SocketUrl::PortNotANumber;
+  host = url.substr(0, colon);
+  return SocketUrl::Ok;
+}
+
 bool KorvNetClient::Open() {
   if (socket_) return true;
   std::string url = url_.value_or("");
-  size_t colon = url.find(':');
+  std::string host;
   int32_t port = 0;
-  bool ok = colon != std::string::npos && url.find(':', colon + 1) == std::string::npos;
-  if (ok) {
-    auto r = std::from_chars(url.data() + colon + 1, url.data() + url.size(), port);
-    ok = r.ec == std::errc() && r.ptr == url.data() + url.size();
+  switch (SplitSocketUrl(url, host, port)) {
+    case SocketUrl::NotHostAndPort:
+      LogUtils::LogError("Url is error:{0}", url);
+      return false;
+    case SocketUrl::PortNotANumber:
+      LogUtils::LogError("Url port is not a decimal number:{0}", url);
+      return false;
+    case SocketUrl::Ok:
+      break;
   }
-  if (!ok) {
-    LogUtils::LogError("Url is error:{0}", url);
-    return false;
-  }
-  socket_ = std::make_unique<SocketConnect>(url.substr(0, colon), port, HeadFormater, writer_, socketSettings);
+  socket_ = std::make_unique<SocketConnect>(host, port, HeadFormater, writer_, socketSettings);
   std::string error;
   if (!socket_->Connect(&error)) {
     LogUtils::LogError("Socket connect {0} error:{1}", url, error);

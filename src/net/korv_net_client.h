@@ -48,6 +48,9 @@ class KorvNetClient : public engine::Behaviour {
 
   void SetUrl(const std::optional<std::string>& url);
   const std::optional<std::string>& GetUrl() const { return url_; }
+  enum class SocketUrl { Ok, NotHostAndPort, PortNotANumber };
+  // Splits a "host:port" URL; the port is a decimal number.
+  static SocketUrl SplitSocketUrl(const std::string& url, std::string& host, int32_t& port);
   // Opens the socket for a "host:port" URL; false (logged) when it cannot connect.
   // The connection is kept all the same, so later sends connect on demand.
   bool Open();

@@ -29,6 +29,11 @@ void RegisterClient(lua::State& state) {
       .Function("GetUrl", &Client::GetUrl)
       .Method("Open",
               [](Client& c) {
+                std::string host;
+                int32_t port = 0;
+                std::string url = c.GetUrl().value_or("");
+                if (Client::SplitSocketUrl(url, host, port) == Client::SocketUrl::PortNotANumber)
+                  throw std::invalid_argument("the port of '" + url + "' is not a decimal number");
                 // Without a socket the address itself was wrong, which is only logged.
                 if (!c.Open() && c.socket()) throw std::runtime_error("cannot connect to " + c.GetUrl().value_or(""));
               })

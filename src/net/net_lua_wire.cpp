@@ -1,6 +1,6 @@
 // The request writer, the response reader and the packages as scripts see them:
 // bytes are Lua strings, absent values nil, and a package's UserData any Lua value.
-#include <map>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "net/net_package.h"
 #include "net/net_reader.h"
 #include "net/net_writer.h"
+#include "util/date_time.h"
 
 namespace {
 
@@ -72,15 +73,36 @@ void RegisterPackages(lua::State& state) {
       .Variable("HasLoading", &SocketPackage::HasLoading);
 }
 
+// Scripts get an error for a negative string or byte-array length, where the
+// runtime's own readers log and read nothing.
+int32_t CheckedLength(int32_t length) {
+  if (length < 0) throw std::out_of_range("negative length " + std::to_string(length));
+  return length;
+}
+
 void RegisterReader(lua::State& state) {
   lua::ClassBuilder<NetReader>(state, "NetReader")
       .New([] { return std::make_shared<NetReader>(std::make_shared<DefaultHeadFormater>()); })
       .Function("SetBuffer", &NetReader::SetBuffer)
-      .Function("PushNetStream", &NetReader::PushNetStream)
+      .Method("PushNetStream",
+              [](NetReader& r, const Bytes& data, NetworkType type, ResponseContentType contentType) {
+                if (contentType == ResponseContentType::Stream) {
+                  std::optional<PackageHead> head;
+                  std::optional<Bytes> body;
+                  if (DefaultHeadFormater::ParseBinary(data, head, body) == DefaultHeadFormater::BinaryHead::Truncated)
+                    throw std::out_of_range("a header field runs past the end of the package");
+                }
+                return r.PushNetStream(data, type, contentType);
+              })
       .Function("Decompression", &NetReader::Decompression)
       .Function("RecordBegin", &NetReader::RecordBegin)
       .Function("RecordEnd", &NetReader::RecordEnd)
-      .Function("GetRecordNumber", &NetReader::GetRecordNumber)
+      .Method("GetRecordNumber",
+              [](NetReader& r) {
+                if (r.Position() >= static_cast<int64_t>(r.Buffer().size()))
+                  throw std::out_of_range("read past the end of the body");
+                return r.GetRecordNumber();
+              })
       .Function("GetByte", &NetReader::GetByte)
       .Function("GetSByte", &NetReader::GetSByte)
       .Function("GetShort", &NetReader::GetShort)
@@ -93,18 +115,20 @@ void RegisterReader(lua::State& state) {
       .Function("GetLong", &NetReader::GetLong)
       .Function("ReadInt64", &NetReader::ReadInt64)
       .Function("ReverseInt", &NetReader::ReverseInt)
-      .Function("ReadReverseString", &NetReader::ReadReverseString)
+      .Method("ReadReverseString", [](NetReader& r) { return r.GetString(CheckedLength(r.ReverseInt())); })
       .Method("GetDateTime",
               [](NetReader& r) {
                 NetDateTime t = r.GetDateTime();
-                return std::map<std::string, int>{{"Year", t.Year}, {"Month", t.Month}, {"Day", t.Day},
-                                                  {"Hour", t.Hour}, {"Minute", t.Minute}, {"Second", t.Second}};
+                return util::DateTime::FromParts(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second)
+                    .value_or(util::DateTime());
               })
-      .Function("GetString", &NetReader::GetString)
-      .Function("ReadString", &NetReader::ReadString)
+      .Method("GetString", [](NetReader& r, int32_t length) { return r.GetString(CheckedLength(length)); })
+      .Method("ReadString", [](NetReader& r) { return r.GetString(CheckedLength(r.GetInt())); })
       // ReadBytes() reads its own length first; ReadBytes(n) reads n bytes.
       .Method("ReadBytes",
-              [](NetReader& r, std::optional<int32_t> length) { return length ? r.ReadBytes(*length) : r.ReadBytes(); })
+              [](NetReader& r, std::optional<int32_t> length) {
+                return r.ReadBytes(CheckedLength(length ? *length : r.GetInt()));
+              })
       .Property("Success", &NetReader::Success)
       .Property("StatusCode", &NetReader::StatusCode)
       .Property("Description", &NetReader::Description)

@@ -62,6 +62,15 @@ struct SocketConnect::Impl {
     (void)address;  // the connection goes to the configured host
     tcp protocol = family == AddressFamily::InterNetworkV6 ? tcp::v6() : tcp::v4();
     asio::error_code ec;
+    // An address of the other family would only fail the lookup as "host not found".
+    asio::ip::address literal = asio::ip::make_address(host, ec);
+    if (!ec && literal.is_v6() != (protocol == tcp::v6())) {
+      if (error)
+        *error = "address family not supported: " + host + (literal.is_v6() ? " is an IPv6 address" : " is an IPv4 address") +
+                 " and the connection uses " + (protocol == tcp::v6() ? "IPv6" : "IPv4");
+      return false;
+    }
+    ec.clear();
     tcp::resolver resolver(io);
     auto endpoints = resolver.resolve(protocol, host, std::to_string(port), ec);
     if (ec) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/delegate.h"
 
 namespace {
@@ -60,4 +63,115 @@ TEST(HandlerChain, AFailingEntryEndsTheInvocation) {
   chain.Add(engine::Delegate<void()>([&] { ++after; }));
   EXPECT_THROW(chain.Invoke(), std::runtime_error);
   EXPECT_EQ(after, 0);
+}
+
+// Changes made while the chain runs, in every position: the running
+// invocation sees the list it began with, the next one sees the changes.
+TEST(HandlerChain, ChangesDuringAnInvocationTakeEffectAfterIt) {
+  struct Case {
+    const char* what;
+    std::vector<int> firstRun, secondRun;
+  };
+  const Case cases[] = {
+      {"add", {1, 2, 3}, {1, 2, 3, 9, 9}},
+      {"remove self", {1, 2, 3}, {1, 3}},
+      {"remove later", {1, 2, 3}, {1, 2}},
+      {"clear", {1, 2, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> order;
+    engine::HandlerChain<> chain;
+    engine::Delegate<void()> one([&] { order.push_back(1); });
+    engine::Delegate<void()> three([&] { order.push_back(3); });
+    engine::Delegate<void()> nine([&] { order.push_back(9); });
+    engine::Delegate<void()> two;
+    bool changed = false;
+    two = engine::Delegate<void()>([&] {
+      order.push_back(2);
+      if (changed) return;
+      changed = true;
+      std::string w = c.what;
+      if (w == "add") {
+        chain.Add(nine);  // two changes in one invocation: one copy, both kept
+        chain.Add(nine);
+      } else if (w == "remove self") {
+        chain.Remove(two);
+      } else if (w == "remove later") {
+        chain.Remove(three);
+      } else {
+        chain.Clear();
+      }
+    });
+    chain.Add(one);
+    chain.Add(two);
+    chain.Add(three);
+    chain.Invoke();
+    EXPECT_EQ(order, c.firstRun) << c.what;
+    order.clear();
+    chain.Invoke();
+    EXPECT_EQ(order, c.secondRun) << c.what;
+  }
+}
+
+// A nested invocation started by a handler walks the changed list; the outer
+// one still finishes the list it began with.
+TEST(HandlerChain, NestedInvocationSeesEarlierChanges) {
+  std::vector<int> order;
+  engine::HandlerChain<int> chain;
+  engine::Delegate<void(int)> late([&](int depth) { order.push_back(100 + depth); });
+  chain.Add(engine::Delegate<void(int)>([&](int depth) {
+    order.push_back(depth);
+    if (depth == 0) {
+      chain.Add(late);
+      chain.Invoke(1);
+    }
+  }));
+  chain.Add(engine::Delegate<void(int)>([&](int depth) { order.push_back(10 + depth); }));
+  chain.Invoke(0);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 11, 101, 10}));
+}
+
+// The very-same-object test answers from the delegate's membership, so it
+// must stay right through copies, removals and chains that go away.
+TEST(HandlerChain, ContainsSameObjectFollowsMembership) {
+  engine::Delegate<void()> h([] {});
+  engine::Delegate<void()> copy = h;
+  engine::Delegate<void()> other([] {});
+  engine::HandlerChain<> a;
+  EXPECT_FALSE(a.ContainsSameObject(h));
+  a.Add(h);
+  a.Add(h);
+  EXPECT_TRUE(a.ContainsSameObject(copy)) << "a copy is the same object";
+  EXPECT_FALSE(a.ContainsSameObject(other));
+  a.Remove(h);
+  EXPECT_TRUE(a.ContainsSameObject(h)) << "one of two entries is left";
+  a.Remove(h);
+  EXPECT_FALSE(a.ContainsSameObject(h));
+  {
+    engine::HandlerChain<> gone;
+    gone.Add(h);
+  }
+  a.Add(h);
+  EXPECT_TRUE(a.ContainsSameObject(h)) << "a destroyed chain leaves no claim behind";
+  engine::HandlerChain<> b = a;
+  EXPECT_TRUE(b.ContainsSameObject(h)) << "a copied chain holds the same objects";
+  b.Clear();
+  EXPECT_FALSE(b.ContainsSameObject(h));
+  EXPECT_TRUE(a.ContainsSameObject(h));
+}
+
+// Delegates made with IdentityIsKey (script functions) are the same object
+// when their keys are equal.
+TEST(Delegate, KeyIdentityMakesEqualDelegatesTheSameObject) {
+  int fn = 0, target = 0;
+  engine::DelegateKey key{&target, &fn};
+  engine::Delegate<void()> a(std::function<void()>([] {}), key, engine::IdentityIsKey{});
+  engine::Delegate<void()> b(std::function<void()>([] {}), key, engine::IdentityIsKey{});
+  engine::Delegate<void()> plain(std::function<void()>([] {}), key);
+  EXPECT_TRUE(a.SameObject(b));
+  EXPECT_FALSE(a.SameObject(plain));
+  engine::HandlerChain<> chain;
+  chain.Add(a);
+  EXPECT_TRUE(chain.ContainsSameObject(b));
+  EXPECT_FALSE(chain.ContainsSameObject(plain));
 }

@@ -99,11 +99,16 @@ TEST_F(ClientTest, UrlSelectsTheTransport) {
 }
 
 TEST_F(ClientTest, MalformedSocketUrlsOpenNothing) {
-  for (const char* url : {"localhost", "a:1:2", "host:port"}) {
+  struct Case {
+    const char* url;
+    const char* message;
+  } cases[] = {{"localhost", "Url is error:"}, {"a:1:2", "Url is error:"}, {"host:port", "Url port is not a decimal number:"}};
+  for (const Case& c : cases) {
+    const char* url = c.url;
     LogCapture log;
     client->SetUrl(std::string(url));
     EXPECT_FALSE(client->Open());
-    EXPECT_TRUE(log.Contains(std::string("Url is error:") + url));
+    EXPECT_TRUE(log.Contains(std::string(c.message) + url)) << url;
     EXPECT_EQ(client->socket(), nullptr);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_lua.h"
 #include "net/head_formater.h"
 #include "net/net_reader.h"
 #include "net/net_writer.h"
@@ -143,6 +144,7 @@ TEST_F(WireTest, GettersReadAPreparedPackage) {
   NetReader native(std::make_shared<DefaultHeadFormater>());
   native.SetBuffer(PackageBuilder().Put<int64_t>(86400).bytes());
   NetDateTime day = native.GetDateTime();
+  RegisterUtilityClasses(state_);  // GetDateTime gives the utilities' DateTime
 
   Run(R"(
     local r = NetReader.New()
@@ -165,8 +167,9 @@ TEST_F(WireTest, GettersReadAPreparedPackage) {
     assert(r:ReadBytes(2) == "ab" and r:GetString(3) == "xyz")
     assert(r:ReadReverseString() == "be")
     assert(r:GetRecordNumber() == 6)
-    -- past the end: neutral values, never an error
-    assert(r:GetInt() == 0 and r:ReadString() == "" and r:GetRecordNumber() == 0)
+    -- past the end: neutral values; only GetRecordNumber raises
+    assert(r:GetInt() == 0 and r:ReadString() == "")
+    assert(not pcall(r.GetRecordNumber, r))
   )");
   EXPECT_EQ(Eval("bodyLength"), std::to_string(body.size()));
   EXPECT_EQ(Eval("day.Year .. '-' .. day.Month .. '-' .. day.Day .. ' ' .. day.Hour .. ':' .. day.Minute .. ':' .. day.Second"),
