@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  bool listening = false;
   try {
     asio::io_context io;
     bcserver::ServerCore core(std::move(options));
@@ -85,13 +86,17 @@ int main(int argc, char** argv) {
       server.Stop();
       io.stop();
     });
+    listening = true;
     std::printf("bcserver listening on %u\n", unsigned(server.port()));
     std::fflush(stdout);
     io.run();
     std::fprintf(stderr, "bcserver: stopped\n");
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "bcserver: %s\n", e.what());
+    if (!listening)
+      std::fprintf(stderr, "bcserver: cannot listen on %s port %ld: %s\n", bind.c_str(), port, e.what());
+    else
+      std::fprintf(stderr, "bcserver: %s\n", e.what());
     return 1;
   }
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "assets/asset_bundle.h"
 #include "assets/file_hash.h"
 
 namespace vesk {
@@ -56,6 +57,33 @@ std::shared_ptr<Asset> AssetLoaders::Make(const std::string& name, std::string_v
     asset = std::make_shared<TextAsset>(name, std::move(bytes));
   if (asset && !type.empty() && type != asset->type()) return nullptr;
   return asset;
+}
+
+std::vector<std::string> AssetLoaders::Types() {
+  std::vector<std::string> types{kTextAssetType, kSceneType};
+  std::lock_guard<std::mutex> g(TheRegistry().lock);
+  for (const auto& [key, loader] : TheRegistry().loaders)
+    if (!key.empty() && key.front() != '.') types.push_back(key);
+  return types;
+}
+
+std::string AssetLoaders::WhyNot(AssetBundle& bundle, std::string_view name, std::string_view type) {
+  std::string held;
+  bool found = false;
+  for (const std::string& n : bundle.GetAllAssetNames()) {
+    found = found || FileNamePart(n) == FileNamePart(name);
+    held += (held.empty() ? "" : ", ") + n;
+  }
+  if (!found) return "its bundle has no asset named " + std::string(name) + " (it holds: " + held + ")";
+  std::vector<std::string> types = Types();
+  std::string list;
+  bool known = type.empty();
+  for (const std::string& t : types) {
+    known = known || t == type;
+    list += (list.empty() ? "" : ", ") + t;
+  }
+  if (!known) return "\"" + std::string(type) + "\" is not an asset type (the types: " + list + ")";
+  return "the asset is not a " + std::string(type) + " or could not be read as one";
 }
 
 }  // namespace vesk

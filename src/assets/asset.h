@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -54,12 +55,18 @@ inline constexpr const char* kSceneType = "Scene";
 // The type loader wins; then the extension loader; then the bytes become a
 // TextAsset. The result must then be of the asked type (any type when the
 // asked type is empty).
+class AssetBundle;
+
 class AssetLoaders {
  public:
   using Loader = std::function<std::shared_ptr<Asset>(const std::string& name, std::string bytes)>;
   static void Register(const std::string& key, Loader loader);
   static void Unregister(const std::string& key);
   static std::shared_ptr<Asset> Make(const std::string& name, std::string_view type, std::string bytes);
+  // The asset type strings a request may name ("TextAsset", "Texture2D", ...).
+  static std::vector<std::string> Types();
+  // Why `bundle` gave no asset `name` of `type`, for the log.
+  static std::string WhyNot(AssetBundle& bundle, std::string_view name, std::string_view type);
 };
 
 }  // namespace vesk

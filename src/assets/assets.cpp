@@ -70,6 +70,21 @@ std::shared_ptr<AssetRequest> Request(const std::string& rawPath, const std::str
   if (auto it = S().assets.find(path); it != S().assets.end()) {
     auto request = it->second;
     request->Retain();
+    if (request->isDone() && !request->error.empty() && request->assetType != type) {
+      // A request that failed for its type (a misspelt type string) must not
+      // also fail the corrected request: load it again as the type asked now.
+      request->Unload();
+      request->error.clear();
+      request->assetType = type;
+      request->loadState = LoadState::Init;
+      if (async) {
+        request->Load();
+        S().loading.push_back(request);
+      } else {
+        request->LoadImmediate();
+      }
+      return request;
+    }
     if (!async && !request->isDone()) request->LoadImmediate();
     return request;
   }

@@ -1,14 +1,22 @@
 #include "assets/bundle_asset_request.h"
 
 #include "assets/assets.h"
+#include "assets/asset_bundle.h"
 #include "assets/file_hash.h"
+#include "util/log_utils.h"
 
 namespace vesk {
 
 void BundleAssetRequest::LoadFromBundle() {
-  if (BundleRequest_)
-    if (auto bundle = BundleRequest_->assetBundle()) asset = bundle->LoadAsset(FileNamePart(name), assetType);
-  if (!asset) error = "asset == null";
+  std::shared_ptr<AssetBundle> bundle = BundleRequest_ ? BundleRequest_->assetBundle() : nullptr;
+  if (bundle) asset = bundle->LoadAsset(FileNamePart(name), assetType);
+  if (!asset) {
+    error = "asset == null";
+    // The request's error is the fixed text scripts compare; the log says which and why.
+    std::string why = !bundle ? "its bundle " + assetBundleName + " did not load"
+                              : AssetLoaders::WhyNot(*bundle, FileNamePart(name), assetType);
+    LogUtils::LogError("asset {0} (type \"{1}\") not loaded: {2}", name, assetType, why);
+  }
   loadState = LoadState::Loaded;
   Complete();
 }

@@ -1,14 +1,13 @@
 #include "lua/looper.h"
 
 #include "engine/player.h"
-#include "util/log_utils.h"
 
 namespace lua {
 namespace {
 
 // Calls a global function with number arguments, protected; absent is a no-op.
 template <class... N>
-void CallTick(const std::shared_ptr<Life>& life, const char* name, N... numbers) {
+void CallTick(const std::shared_ptr<Life>& life, RepeatFilter& errors, const char* name, N... numbers) {
   lua_State* L = life ? life->L : nullptr;
   if (!L) return;
   lua_getglobal(L, name);
@@ -22,7 +21,7 @@ void CallTick(const std::shared_ptr<Life>& life, const char* name, N... numbers)
   (lua_pushnumber(L, static_cast<lua_Number>(numbers)), ...);
   if (lua_pcall(L, static_cast<int>(sizeof...(N)), 0, base) != 0) {
     const char* msg = lua_tostring(L, -1);
-    LogUtils::LogError("Lua error: {0}", std::string(msg ? msg : "?"));
+    errors.Failed(msg ? msg : "?");
     lua_pop(L, 1);
   }
   lua_remove(L, base);
@@ -36,13 +35,13 @@ const engine::Time* Clock() {
 }  // namespace
 
 void Looper::Update() {
-  if (const engine::Time* t = Clock()) CallTick(life_, "Update", t->deltaTime, t->unscaledDeltaTime);
+  if (const engine::Time* t = Clock()) CallTick(life_, updateErrors_, "Update", t->deltaTime, t->unscaledDeltaTime);
 }
 
-void Looper::LateUpdate() { CallTick(life_, "LateUpdate"); }
+void Looper::LateUpdate() { CallTick(life_, lateUpdateErrors_, "LateUpdate"); }
 
 void Looper::FixedUpdate() {
-  if (const engine::Time* t = Clock()) CallTick(life_, "FixedUpdate", t->fixedDeltaTime);
+  if (const engine::Time* t = Clock()) CallTick(life_, fixedUpdateErrors_, "FixedUpdate", t->fixedDeltaTime);
 }
 
 }  // namespace lua

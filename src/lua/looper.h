@@ -1,10 +1,12 @@
 #pragma once
 // The looper: a behaviour that forwards frame ticks to the scripts' globals
 // Update(deltaTime, unscaledDeltaTime), LateUpdate() and FixedUpdate(fixedDeltaTime),
-// each only when the script defines it. Closing the state makes it idle.
+// each only when the script defines it. Closing the state makes it idle. An
+// error that repeats every frame is logged once in full, then as a count.
 #include <memory>
 
 #include "engine/component.h"
+#include "lua/repeat_filter.h"
 #include "lua/state.h"
 
 namespace lua {
@@ -20,6 +22,7 @@ class Looper : public engine::Behaviour {
 
  private:
   std::shared_ptr<Life> life_;
+  RepeatFilter updateErrors_{"Update"}, lateUpdateErrors_{"LateUpdate"}, fixedUpdateErrors_{"FixedUpdate"};
 };
 
 }  // namespace lua
