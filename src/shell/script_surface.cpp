@@ -8,6 +8,7 @@
 #include "assets/manifest.h"
 #include "atlas/atlas_lua.h"
 #include "lua/engine_lua.h"
+#include "lua/platform_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
 #include "services/services_lua.h"
@@ -53,6 +54,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  lua::RegisterPlatformClasses(state);
   RegisterAtlasClasses(state);
   RegisterAssetsClasses(state);
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/delegate.h"
+#include "engine/render/lighting.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -15,6 +17,7 @@ class Overlay;
 class Texture2D;
 class Camera;
 class MeshRenderer;
+class Light;
 
 class FrameRenderer {
  public:
@@ -24,6 +27,9 @@ class FrameRenderer {
   RenderDevice& device() { return *device_; }
   // Canvases draw here, after the cameras and before the overlay.
   HandlerChain<RenderDevice&>& canvasHooks() { return canvasHooks_; }
+  // The ambient light and fog of the scene, and the quality level.
+  RenderSettings& renderSettings() { return renderSettings_; }
+  QualitySettings& qualitySettings() { return qualitySettings_; }
   // The overlay, made on first use.
   Overlay& overlay();
 
@@ -38,6 +44,7 @@ class FrameRenderer {
   struct SceneTriangle {
     float depth;
     int queue;
+    int sorting;  // sorting layer and order, packed
     const Texture2D* texture;
     ScreenVertex v[3];
   };
@@ -49,6 +56,10 @@ class FrameRenderer {
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<Light*> lights_;
+  SceneLighting lighting_;
+  RenderSettings renderSettings_;
+  QualitySettings qualitySettings_;
   std::vector<ShadedVertex> shaded_;
   std::vector<ScreenVertex> screen_;
   std::vector<int> indices_;

@@ -1,0 +1,10 @@
+#include "lua/platform_lua.h"
+
+namespace lua {
+
+void RegisterPlatformClasses(State& state) {
+  RegisterRenderClasses(state);
+  RegisterAudioClasses(state);
+}
+
+}  // namespace lua
