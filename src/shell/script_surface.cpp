@@ -12,6 +12,7 @@
 #include "lua/state.h"
 #include "net/net_lua.h"
 #include "services/services_lua.h"
+#include "shell/platform_assets.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterPlatformClasses(state);
   RegisterAtlasClasses(state);
   RegisterAssetsClasses(state);
+  RegisterPlatformAssetClasses(state);
 }
 
 void InstallScriptHost(BootServices& services) {

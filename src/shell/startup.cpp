@@ -4,10 +4,12 @@
 #include "atlas/ui_font.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
+#include "shell/platform_assets.h"
 
 void RegisterShellTypes() {
   RegisterLoginActions();
   ParamSet::RegisterTemplateType();
   atlas_assets::RegisterLoaders();
   UIFont::RegisterTemplateType();
+  RegisterPlatformAssetLoaders();
 }
