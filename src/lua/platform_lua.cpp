@@ -5,6 +5,7 @@ namespace lua {
 void RegisterPlatformClasses(State& state) {
   RegisterRenderClasses(state);
   RegisterAudioClasses(state);
+  RegisterPhysics2DClasses(state);
 }
 
 }  // namespace lua
