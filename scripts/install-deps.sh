@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libssl-dev libasio-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libimgui-dev
   libzip-dev libstb-dev libtweeny-dev libbullet-dev
+  libsdl2-mixer-dev libbox2d-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk unicode-data nginx-light curl xvfb
 )

@@ -9,10 +9,12 @@
 #include "atlas/atlas_lua.h"
 #include "hud/hud_lua.h"
 #include "lua/engine_lua.h"
+#include "lua/platform_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
 #include "scene/scene_helpers_lua.h"
 #include "services/services_lua.h"
+#include "shell/platform_assets.h"
 #include "ui/ui_lua.h"
 
 namespace {
@@ -57,10 +59,12 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  lua::RegisterPlatformClasses(state);
   RegisterSceneHelperClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
   RegisterAssetsClasses(state);
+  RegisterPlatformAssetClasses(state);
 }
 
 void InstallScriptHost(BootServices& services) {

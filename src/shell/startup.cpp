@@ -5,11 +5,13 @@
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
 #include "scene/scene_helpers_lua.h"
+#include "shell/platform_assets.h"
 
 void RegisterShellTypes() {
   RegisterLoginActions();
   ParamSet::RegisterTemplateType();
   atlas_assets::RegisterLoaders();
   UIFont::RegisterTemplateType();
+  RegisterPlatformAssetLoaders();
   RegisterSceneHelperTemplateTypes();
 }

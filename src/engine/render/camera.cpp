@@ -63,6 +63,21 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   return node()->rotation().Rotate(p.ScreenToView(screen)) + node()->position();
 }
 
+Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
+  Projection p = projection();
+  return ScreenToWorldPoint({viewport.x * p.width, viewport.y * p.height, viewport.z});
+}
+
+ViewRay Camera::ScreenPointToRay(Vec3 screen) const {
+  const Projection p = projection();
+  const Quat rot = node()->rotation();
+  const Vec3 nearPoint = p.ScreenToView({screen.x, screen.y, nearClipPlane});
+  Vec3 dir = orthographic ? Vec3{0, 0, 1} : nearPoint;
+  const float len = dir.Length();
+  dir = len > 0 ? dir * (1.0f / len) : Vec3{0, 0, 1};
+  return {rot.Rotate(nearPoint) + node()->position(), rot.Rotate(dir)};
+}
+
 void Camera::AddCommandBuffer(CameraEvent, std::shared_ptr<CommandBuffer> buffer) {
   if (buffer) afterImageEffects_.push_back(std::move(buffer));
 }

@@ -13,6 +13,13 @@ namespace engine {
 
 class CommandBuffer;
 
+// A half-line from `origin` along the unit vector `direction`.
+struct ViewRay {
+  Vec3 origin;
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 enum class CameraEvent { AfterImageEffects };
 
 class Camera final : public Behaviour {
@@ -45,6 +52,10 @@ class Camera final : public Behaviour {
   Vec3 WorldToScreenPoint(Vec3 world) const;
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 WorldToViewportPoint(Vec3 world) const;
+  Vec3 ViewportToWorldPoint(Vec3 viewport) const;
+  // The ray from the camera through a screen point (z ignored): from the near
+  // plane for a perspective camera, along the view for an orthographic one.
+  ViewRay ScreenPointToRay(Vec3 screen) const;
   Projection projection() const { return ProjectionFor(static_cast<float>(pixelWidth()), static_cast<float>(pixelHeight())); }
   Projection ProjectionFor(float width, float height) const;
 

@@ -6,6 +6,7 @@
 #include "engine/player.h"
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -38,6 +39,8 @@ void FrameRenderer::Render(Player& player) {
   const float w = static_cast<float>(dev.width()), h = static_cast<float>(dev.height());
   Camera::GetAllCameras(cameras_);
   CollectActive(renderers_);
+  Light::GetAllLights(lights_);
+  lighting_.Gather(lights_, renderSettings_, qualitySettings_);
   Rgba32 background = kNoCameraBackground;
   if (!cameras_.empty() && cameras_.front()->clearColor) background = cameras_.front()->backgroundColor;
   dev.Clear(background);
@@ -73,23 +76,31 @@ void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {
   triangles_.clear();
   frameTextures_.clear();
   for (MeshRenderer* r : renderers_) {
-    if (!r->enabled() || r->destroyPending() || !r->mesh || !r->material || !r->material->shader()) continue;
-    if (!(cullingMask & (1 << (r->node()->layer() & 31)))) continue;
+    const Mesh* mesh = r->drawnMesh();
+    if (!r->enabled() || r->destroyPending() || !mesh || !r->material || !r->material->shader()) continue;
+    const int layer = r->node()->layer();
+    if (!(cullingMask & (1 << (layer & 31)))) continue;
     const Material& material = *r->material;
-    const Matrix4x4 model = Matrix4x4::TRS(r->node()->position(), r->node()->rotation(), r->node()->lossyScale());
-    material.shader()->program(ShaderInput{*r->mesh, model, material, projection}, shaded_);
-    ProjectTriangles(shaded_, r->mesh->triangles.data(), r->mesh->triangles.size(), projection, true, screen_,
-                     indices_, &depths_);
+    const Vec3 position = r->node()->position();
+    const Matrix4x4 model = Matrix4x4::TRS(position, r->node()->rotation(), r->node()->lossyScale());
+    lighting_.Select(layer, position);
+    material.shader()->program(ShaderInput{*mesh, model, material, projection, &lighting_}, shaded_);
+    ProjectTriangles(shaded_, mesh->triangles.data(), mesh->triangles.size(), projection, true, screen_, indices_,
+                     &depths_);
+    // Layer in the high bits so it outranks the order within it.
+    const int sorting = r->sortingLayerID() * 65536 + std::clamp(r->sortingOrder, -32768, 32767);
     std::shared_ptr<Texture2D> texture = material.shader()->texture(material);
     if (texture) frameTextures_.push_back(texture);  // kept alive until drawn
     for (size_t t = 0; t < depths_.size(); ++t)
-      triangles_.push_back({depths_[t], material.renderQueue, texture.get(),
+      triangles_.push_back({depths_[t], material.renderQueue, sorting, texture.get(),
                             {screen_[indices_[3 * t]], screen_[indices_[3 * t + 1]], screen_[indices_[3 * t + 2]]}});
   }
   if (triangles_.empty()) return;
-  // Painter's algorithm: by render queue, then far to near.
+  // Painter's algorithm: by render queue, then sorting layer and order, then far to near.
   std::stable_sort(triangles_.begin(), triangles_.end(), [](const SceneTriangle& a, const SceneTriangle& b) {
-    return a.queue != b.queue ? a.queue < b.queue : a.depth > b.depth;
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.sorting != b.sorting) return a.sorting < b.sorting;
+    return a.depth > b.depth;
   });
   // One geometry call per run of triangles that share a texture.
   for (size_t start = 0; start < triangles_.size();) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/delegate.h"
+#include "engine/render/lighting.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -16,6 +18,7 @@ class Overlay;
 class Texture2D;
 class Camera;
 class MeshRenderer;
+class Light;
 
 // Draw calls of the last frame by phase: the scene's mesh renderers, the
 // cameras' command buffers (the HUD), the canvases (the UI) and the overlay.
@@ -33,6 +36,9 @@ class FrameRenderer {
   HandlerChain<RenderDevice&>& canvasHooks() { return canvasHooks_; }
   // Run once the whole frame is drawn, before it is shown (screenshots).
   HandlerChain<RenderDevice&>& frameDrawnHooks() { return frameDrawnHooks_; }
+  // The ambient light and fog of the scene, and the quality level.
+  RenderSettings& renderSettings() { return renderSettings_; }
+  QualitySettings& qualitySettings() { return qualitySettings_; }
   // The overlay, made on first use.
   Overlay& overlay();
 
@@ -51,6 +57,7 @@ class FrameRenderer {
   struct SceneTriangle {
     float depth;
     int queue;
+    int sorting;  // sorting layer and order, packed
     const Texture2D* texture;
     ScreenVertex v[3];
   };
@@ -65,6 +72,10 @@ class FrameRenderer {
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> renderers_;
+  std::vector<Light*> lights_;
+  SceneLighting lighting_;
+  RenderSettings renderSettings_;
+  QualitySettings qualitySettings_;
   std::vector<ShadedVertex> shaded_;
   std::vector<ScreenVertex> screen_;
   std::vector<int> indices_;

@@ -9,6 +9,7 @@ void Mesh::Clear() {
   uv.clear();
   uv2.clear();
   colors.clear();
+  normals.clear();
   triangles.clear();
 }
 
@@ -41,6 +42,7 @@ std::shared_ptr<Mesh> Mesh::CreateCube(float size) {
       mesh->vertices.push_back((f.n + f.a * c.x + f.b * c.y) * h);
       mesh->uv.push_back({(c.x + 1) * 0.5f, (c.y + 1) * 0.5f});
       mesh->colors.push_back({255, 255, 255, 255});
+      mesh->normals.push_back(f.n);
     }
     for (int32_t i : {0, 2, 1, 0, 3, 2}) mesh->triangles.push_back(base + i);
   }
@@ -54,8 +56,48 @@ std::shared_ptr<Mesh> Mesh::CreateQuad(float width, float height) {
   mesh->vertices = {{-w, -hh, 0}, {w, -hh, 0}, {w, hh, 0}, {-w, hh, 0}};
   mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   mesh->colors.assign(4, Rgba32{255, 255, 255, 255});
+  mesh->normals.assign(4, Vec3{0, 0, -1});
   mesh->triangles = {0, 2, 1, 0, 3, 2};
   return mesh;
+}
+
+std::shared_ptr<Mesh> Mesh::CreatePlane(float width, float depth, int segments) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Plane";
+  const int n = std::clamp(segments, 1, 256);
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(n), v = static_cast<float>(z) / static_cast<float>(n);
+      mesh->vertices.push_back({(u - 0.5f) * width, 0, (v - 0.5f) * depth});
+      mesh->uv.push_back({u, v});
+    }
+  mesh->colors.assign(mesh->vertices.size(), Rgba32{255, 255, 255, 255});
+  mesh->normals.assign(mesh->vertices.size(), Vec3{0, 1, 0});
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      const int32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      // Clockwise seen from above.
+      for (int32_t i : {a, c, d, a, d, b}) mesh->triangles.push_back(i);
+    }
+  return mesh;
+}
+
+void Mesh::RecalculateNormals() {
+  normals.assign(vertices.size(), Vec3{});
+  const size_t n = vertices.size();
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const int32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+        static_cast<size_t>(c) >= n)
+      continue;
+    // Front faces wind clockwise seen from outside in this left-handed space.
+    const Vec3 face = (vertices[b] - vertices[a]).Cross(vertices[c] - vertices[a]);
+    for (int32_t i : {a, b, c}) normals[static_cast<size_t>(i)] = normals[static_cast<size_t>(i)] + face;
+  }
+  for (Vec3& v : normals) {
+    const float len = v.Length();
+    v = len > 0 ? v * (1.0f / len) : Vec3{0, 1, 0};
+  }
 }
 
 }  // namespace engine

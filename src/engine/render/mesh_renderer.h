@@ -1,19 +1,22 @@
 #pragma once
-// Draws a mesh at its node's transform as part of the scene.
+// Draws a mesh at its node's transform as part of the scene: its own `mesh`
+// when set, else the mesh of the node's MeshFilter.
 #include <memory>
 
-#include "engine/component.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
 class Mesh;
-class Material;
 
-class MeshRenderer final : public Behaviour {
+class MeshRenderer final : public Renderer {
  public:
   const char* TypeName() const override { return "MeshRenderer"; }
   std::shared_ptr<Mesh> mesh;
-  std::shared_ptr<Material> material;
+
+  // The mesh drawn this frame, or null.
+  const Mesh* drawnMesh() const;
+  Bounds bounds() const override;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 class Mesh;
 class Material;
 class Texture2D;
+class SceneLighting;
 
 struct ShadedVertex {
   Vec3 view;       // view-space position
@@ -37,6 +38,9 @@ struct ShaderInput {
   const Matrix4x4& model;
   const Material& material;
   const Projection& projection;
+  // The lights reaching this mesh (scene meshes only); lit programs treat
+  // null as no lights and no ambient, so they draw black.
+  const SceneLighting* lighting = nullptr;
 };
 
 class Shader {

@@ -3,6 +3,7 @@
 // screen pixels so overhead text stays upright and unscaled by distance.
 #include <algorithm>
 
+#include "engine/render/lighting.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/shader.h"
@@ -94,6 +95,71 @@ std::shared_ptr<Texture2D> HudSpriteTexture(const Material& m) {
   return m.IsKeywordEnabled("MAIN_ALPHA_ON") ? MainWithAlphaPage(m) : m.mainTexture();
 }
 
+// Per-vertex diffuse lighting: ambient plus each selected light by the
+// angle between the surface and the light (point lights fading out over
+// their range), times the vertex colour and the material's "_Color", then
+// fog by view depth. A mesh without normals is lit as if it faced the camera.
+void LitProgram(const ShaderInput& in, std::vector<ShadedVertex>& out) {
+  const Mesh& mesh = in.mesh;
+  const size_t n = mesh.vertices.size();
+  out.resize(n);
+  const Matrix4x4 modelView = in.projection.worldToView * in.model;
+  const ColorF tint = in.material.color();
+  const bool hasUv = mesh.uv.size() >= n, hasColor = mesh.colors.size() >= n, hasNormals = mesh.normals.size() >= n;
+  const Vec2 uvScale = in.material.mainTextureScale, uvOffset = in.material.mainTextureOffset;
+  const SceneLighting* lit = in.lighting;
+  // The view's forward in world space, to stand in for missing normals.
+  const Vec3 viewBack{-in.projection.worldToView.m[2][0], -in.projection.worldToView.m[2][1],
+                      -in.projection.worldToView.m[2][2]};
+  for (size_t i = 0; i < n; ++i) {
+    ShadedVertex& o = out[i];
+    const Vec3 p = mesh.vertices[i];
+    o.view = modelView.MultiplyPoint3x4(p);
+    o.offset = {0, 0};
+    const Vec3 world = in.model.MultiplyPoint3x4(p);
+    Vec3 normal = viewBack;
+    if (hasNormals) {
+      const Vec3 local = mesh.normals[i];
+      const Matrix4x4& m = in.model;
+      normal = {m.m[0][0] * local.x + m.m[0][1] * local.y + m.m[0][2] * local.z,
+                m.m[1][0] * local.x + m.m[1][1] * local.y + m.m[1][2] * local.z,
+                m.m[2][0] * local.x + m.m[2][1] * local.y + m.m[2][2] * local.z};
+      const float len = normal.Length();
+      if (len > 0) normal = normal * (1.0f / len);
+    }
+    ColorF light{0, 0, 0, 1};
+    if (lit) {
+      light = lit->ambient;
+      for (const LightSample* s : lit->selected) {
+        float share;
+        if (s->directional) {
+          share = std::max(0.0f, -normal.Dot(s->direction));
+        } else {
+          const Vec3 toLight = s->position - world;
+          const float d = toLight.Length();
+          if (d >= s->range) continue;
+          const float fade = 1 - d / s->range;
+          share = d > 0 ? std::max(0.0f, normal.Dot(toLight * (1.0f / d))) * fade * fade : fade * fade;
+        }
+        light.r += s->color.r * share;
+        light.g += s->color.g * share;
+        light.b += s->color.b * share;
+      }
+    }
+    const Rgba32 c = hasColor ? mesh.colors[i] : kWhite;
+    ColorF lit3{c.r / 255.0f * tint.r * light.r, c.g / 255.0f * tint.g * light.g, c.b / 255.0f * tint.b * light.b,
+                c.a / 255.0f * tint.a};
+    if (lit && lit->fog) {
+      const float f = FogFactor(lit->settings, o.view.z);
+      const ColorF fc = lit->settings.fogColor;
+      lit3 = {fc.r + (lit3.r - fc.r) * f, fc.g + (lit3.g - fc.g) * f, fc.b + (lit3.b - fc.b) * f, lit3.a};
+    }
+    o.color = lit3.ToRgba32();
+    const Vec2 uv = hasUv ? mesh.uv[i] : Vec2{0, 0};
+    o.uv = {uv.x * uvScale.x + uvOffset.x, uv.y * uvScale.y + uvOffset.y};
+  }
+}
+
 constexpr ProgramTraits kHud{true, false};
 constexpr ProgramTraits kTinted{false, true};
 
@@ -104,6 +170,8 @@ const Shader kShaders[] = {
     {"Unlit/Transparent Colored MainAlpha", 3000, &Program<kTinted>, &MainWithAlphaPage},
     {"UI/Default", 3000, &Program<kTinted>, &MainTexture},
     {"Unlit/Color", 2000, &Program<kTinted>, &NoTexture},
+    {"Standard", 2000, &LitProgram, &MainTexture},
+    {"Mobile/Diffuse", 2000, &LitProgram, &MainTexture},
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ TemplateRegistry::TemplateRegistry() {
   types_.push_back({"MeshRenderer", std::type_index(typeid(MeshRenderer)),
                     [](Node& n) -> Component* { return n.AddComponent<MeshRenderer>(); },
                     [](Component* c) -> void* { return static_cast<MeshRenderer*>(c); },
-                    {Field("mesh", &MeshRenderer::mesh), Field("material", &MeshRenderer::material)}});
+                    {Field("mesh", &MeshRenderer::mesh), Field<MeshRenderer, std::shared_ptr<Material>>("material", &MeshRenderer::material)}});
   ui::RegisterUiTemplateTypes(*this);
 }
 

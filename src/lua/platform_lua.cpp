@@ -1,0 +1,11 @@
+#include "lua/platform_lua.h"
+
+namespace lua {
+
+void RegisterPlatformClasses(State& state) {
+  RegisterRenderClasses(state);
+  RegisterAudioClasses(state);
+  RegisterPhysics2DClasses(state);
+}
+
+}  // namespace lua
