@@ -2,7 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -28,23 +32,75 @@ bool LooksLikeHttp(const uint8_t* p) {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, ServerCore& core, size_t maxFrame)
-      : socket_(std::move(socket)), core_(core), framer_(maxFrame), maxFrame_(maxFrame) {}
+  Session(tcp::socket socket, ServerCore& core, const ConnectionLimits& limits, std::shared_ptr<size_t> open)
+      : socket_(std::move(socket)),
+        core_(core),
+        limits_(limits),
+        framer_(limits.maxFrame),
+        maxFrame_(limits.maxFrame),
+        watchdog_(socket_.get_executor()),
+        open_(std::move(open)) {
+    ++*open_;
+    lastReceive_ = std::chrono::steady_clock::now();
+  }
+  ~Session() { --*open_; }
 
-  void Start() { Read(); }
+  void Start() {
+    Read();
+    Watch();
+  }
 
  private:
   enum class Mode { Unknown, Frames, Http };
 
   void Read() {
     auto self = shared_from_this();
+    reading_ = true;
     socket_.async_read_some(asio::buffer(buffer_), [self](const asio::error_code& ec, size_t n) {
+      self->reading_ = false;
       if (ec) {
         self->Close();
         return;
       }
+      self->lastReceive_ = std::chrono::steady_clock::now();
       self->OnData(self->buffer_.data(), n);
-      if (self->socket_.is_open()) self->Read();
+      bool waiting = self->framer_.pendingBytes() > 0 || !self->http_.empty() || !self->sniff_.empty();
+      if (!waiting) self->partialSince_.reset();
+      else if (!self->partialSince_) self->partialSince_ = self->lastReceive_;
+      // A client that does not read its replies is not read from either.
+      if (self->socket_.is_open() && self->queued_ < self->limits_.maxOutputBytes) self->Read();
+    });
+  }
+
+  // Closes a connection that went quiet or left a request half sent.
+  void Watch() {
+    auto self = shared_from_this();
+    int shortest = std::min(limits_.partialTimeoutMs, limits_.idleTimeoutMs);
+    watchdog_.expires_after(std::chrono::milliseconds(std::clamp(shortest / 4, 5, 1000)));
+    watchdog_.async_wait([self](const asio::error_code& ec) {
+      if (ec || !self->socket_.is_open()) return;
+      auto now = std::chrono::steady_clock::now();
+      auto since = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+      };
+      // A connection held back because it does not read is judged by its writes, not its requests.
+      bool held = !self->reading_;
+      if (!held && self->partialSince_ && since(*self->partialSince_) > self->limits_.partialTimeoutMs) {
+        LogUtils::LogWarning("bcserver: request incomplete after {0} ms, closing", since(*self->partialSince_));
+        self->Close();
+        return;
+      }
+      if (!held && since(self->lastReceive_) > self->limits_.idleTimeoutMs) {
+        LogUtils::Log("bcserver: idle for {0} ms, closing", since(self->lastReceive_));
+        self->Close();
+        return;
+      }
+      if (held && since(self->lastWrite_) > self->limits_.idleTimeoutMs) {
+        LogUtils::LogWarning("bcserver: client has read nothing for {0} ms, closing", since(self->lastWrite_));
+        self->Close();
+        return;
+      }
+      self->Watch();
     });
   }
 
@@ -148,8 +204,12 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void QueueWrite(Bytes bytes) {
+    queued_ += bytes.size();
     writes_.push_back(std::move(bytes));
-    if (writes_.size() == 1) WriteNext();
+    if (writes_.size() == 1) {
+      lastWrite_ = std::chrono::steady_clock::now();
+      WriteNext();
+    }
   }
 
   void WriteNext() {
@@ -159,22 +219,36 @@ class Session : public std::enable_shared_from_this<Session> {
         self->Close();
         return;
       }
+      self->lastWrite_ = std::chrono::steady_clock::now();
+      self->queued_ -= self->writes_.front().size();
       self->writes_.pop_front();
       if (!self->writes_.empty()) self->WriteNext();
       else if (self->closeAfterWrites_) self->Close();
+      // Reading resumes once half the room for replies is free again.
+      if (self->socket_.is_open() && !self->reading_ && !self->closeAfterWrites_ &&
+          self->queued_ <= self->limits_.maxOutputBytes / 2)
+        self->Read();
     });
   }
 
   void Close() {
     asio::error_code ignored;
+    watchdog_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
   }
 
   tcp::socket socket_;
   ServerCore& core_;
+  const ConnectionLimits limits_;
   FrameReader framer_;
   size_t maxFrame_;
+  asio::steady_timer watchdog_;
+  std::shared_ptr<size_t> open_;
+  bool reading_ = false;
+  size_t queued_ = 0;  // bytes of replies not yet written
+  std::chrono::steady_clock::time_point lastReceive_, lastWrite_;
+  std::optional<std::chrono::steady_clock::time_point> partialSince_;
   std::array<uint8_t, 16384> buffer_{};
   Mode mode_ = Mode::Unknown;
   Bytes sniff_;
@@ -186,8 +260,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 GameServer::GameServer(asio::io_context& io, ServerCore& core, const std::string& bindAddress, uint16_t port,
-                       size_t maxFrameLength)
-    : io_(io), core_(core), acceptor_(io), maxFrame_(maxFrameLength) {
+                       ConnectionLimits limits)
+    : io_(io), core_(core), acceptor_(io), backoff_(io), limits_(limits) {
   tcp::endpoint endpoint(asio::ip::make_address(bindAddress), port);
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(tcp::acceptor::reuse_address(true));
@@ -200,14 +274,37 @@ GameServer::GameServer(asio::io_context& io, ServerCore& core, const std::string
 void GameServer::Stop() {
   asio::error_code ignored;
   acceptor_.close(ignored);
+  backoff_.cancel();
 }
 
 void GameServer::Accept() {
   acceptor_.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
-    if (ec) return;  // closed
-    asio::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<Session>(std::move(socket), core_, maxFrame_)->Start();
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;  // stopped
+    if (ec) {
+      // Out of descriptors the pending connection stays queued and accept
+      // fails again at once: pause briefly so that closing ones can free some.
+      bool exhausted = ec.value() == EMFILE || ec.value() == ENFILE || ec == asio::error::no_buffer_space ||
+                       ec == asio::error::no_memory;
+      LogUtils::LogError("bcserver: accept failed: {0}{1}", ec.message(), exhausted ? "; pausing" : "");
+      if (!exhausted) {
+        Accept();
+        return;
+      }
+      backoff_.expires_after(std::chrono::milliseconds(limits_.acceptBackoffMs));
+      backoff_.async_wait([this](const asio::error_code& waitError) {
+        if (!waitError) Accept();
+      });
+      return;
+    }
+    if (*open_ >= limits_.maxConnections) {
+      LogUtils::LogWarning("bcserver: {0} connections open, the limit; refusing one", *open_);
+      asio::error_code ignored;
+      socket.close(ignored);
+    } else {
+      asio::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Session>(std::move(socket), core_, limits_, open_)->Start();
+    }
     Accept();
   });
 }

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
   // The game server's address reaches the scripts through their environment.
   if (!cl.gameServer.empty()) ::setenv("BC_GAME_SERVER", cl.gameServer.c_str(), 1);
   for (const auto& [key, value] : cl.settings) AppSettings::Set(key, value);
+  int logMax = AppSettings::GetInt("LogMaxBytes", 0), logKeep = AppSettings::GetInt("LogKeepFiles", -1);
+  engine::platform_log::SetFileLimit(logMax > 0 ? uint64_t(logMax) : engine::platform_log::kDefaultMaxFileBytes,
+                                     logKeep >= 0 ? logKeep : engine::platform_log::kDefaultKeptFiles);
 
   const bool exec = !cl.execFile.empty();
   if (exec && !std::ifstream(cl.execFile)) {

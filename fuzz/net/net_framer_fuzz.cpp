@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ok = framer.Feed(stream.data() + at, n, [&](const uint8_t* p, size_t len) {
       got.emplace_back(p, p + len);
       Bytes payload(p, p + len);
-      if (net_gzip::HasGzipMagic(p, len)) payload = net_gzip::Gunzip(p, len, 256, 1 << 20).value_or(Bytes{});
+      if (net_gzip::HasGzipMagic(p, len)) payload = net_gzip::Gunzip(p, len, 1 << 20).value_or(Bytes{});
       NetReader reader(formater);
       reader.PushNetStream(payload, NetworkType::Socket, ResponseContentType::Stream);
       reader.ReadString();

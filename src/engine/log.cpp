@@ -41,6 +41,10 @@ struct State {
   std::recursive_mutex dispatch;
   LogLevel minLevel = LogLevel::Info;
   FILE* file = nullptr;
+  std::string path;
+  uint64_t fileBytes = 0;
+  uint64_t maxFileBytes = kDefaultMaxFileBytes;
+  int keptFiles = kDefaultKeptFiles;
   int nextId = 1;
   std::map<int, Listener> listeners;
 };
@@ -84,6 +88,17 @@ std::string ForTerminal(std::string_view line) {
   return out;
 }
 
+// Caller holds the state lock. The full file becomes "<path>.1"; a failed
+// rename leaves the file in place and truncates it rather than let it grow.
+void Rotate(State& s) {
+  std::fclose(s.file);
+  for (int i = s.keptFiles - 1; i >= 1; --i)
+    std::rename((s.path + "." + std::to_string(i)).c_str(), (s.path + "." + std::to_string(i + 1)).c_str());
+  if (s.keptFiles > 0) std::rename(s.path.c_str(), (s.path + ".1").c_str());
+  s.file = std::fopen(s.path.c_str(), "w");
+  s.fileBytes = 0;
+}
+
 }  // namespace
 
 void Write(LogLevel level, std::string_view text) {
@@ -97,9 +112,11 @@ void Write(LogLevel level, std::string_view text) {
       static const bool colourTerminal = StderrIsTerminal();
       std::string shown = colourTerminal ? ForTerminal(line) : line;
       std::fwrite(shown.data(), 1, shown.size(), stderr);
+      if (s.file && s.fileBytes + line.size() > s.maxFileBytes && s.fileBytes > 0) Rotate(s);
       if (s.file) {
         std::fwrite(line.data(), 1, line.size(), s.file);
         std::fflush(s.file);
+        s.fileBytes += line.size();
       }
     }
     if (s.listeners.empty()) return;
@@ -123,9 +140,22 @@ bool SetFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
+  s.path = path;
+  s.fileBytes = 0;
   if (path.empty()) return true;
   s.file = std::fopen(path.c_str(), "a");
-  return s.file != nullptr;
+  if (!s.file) return false;
+  std::fseek(s.file, 0, SEEK_END);
+  long at = std::ftell(s.file);
+  s.fileBytes = at > 0 ? uint64_t(at) : 0;
+  return true;
+}
+
+void SetFileLimit(uint64_t maxBytes, int keptFiles) {
+  State& s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.maxFileBytes = maxBytes;
+  s.keptFiles = keptFiles < 0 ? 0 : keptFiles;
 }
 
 int AddListener(Listener listener) {

@@ -1,6 +1,7 @@
 #pragma once
 // The platform log: every log line of the shell ends up here, on stderr and in
 // the log file of the persistent folder.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ void Write(LogLevel level, std::string_view text);
 void SetMinLevel(LogLevel level);
 // Opens (appends to) the log file; an empty path closes it.
 bool SetFile(const std::string& path);
+// The log file's bound: once it holds `maxBytes`, it is renamed to "<path>.1"
+// (older ones shift to .2 ... .keep, the oldest is removed) and a new one begins.
+constexpr uint64_t kDefaultMaxFileBytes = uint64_t(8) << 20;
+constexpr int kDefaultKeptFiles = 3;
+void SetFileLimit(uint64_t maxBytes, int keptFiles);
 // Listeners see every line; tests use them to check what was logged.
 using Listener = std::function<void(LogLevel, std::string_view)>;
 int AddListener(Listener listener);

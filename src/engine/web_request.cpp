@@ -23,6 +23,7 @@ struct WebRequest::Impl final : web_detail::Transfer {
   std::string filePath;
   uint64_t resumeFrom = 0;
   int timeoutSeconds = 0;
+  uint64_t maxBody = kDefaultMaxBodyBytes;
   HttpVersion version = HttpVersion::Default;
   std::function<void(WebRequest&)> onComplete;
   std::mutex ownerLock;
@@ -41,6 +42,7 @@ struct WebRequest::Impl final : web_detail::Transfer {
   std::string errorText;
   std::map<std::string, std::string> responseHeaders;
   std::vector<uint8_t> body;
+  bool bodyTooLarge = false;
 
   // Worker thread only.
   CURL* easy = nullptr;
@@ -67,6 +69,10 @@ struct WebRequest::Impl final : web_detail::Transfer {
       return n;
     }
     std::lock_guard<std::mutex> guard(self->lock);
+    if (self->body.size() + n > self->maxBody) {
+      self->bodyTooLarge = true;
+      return 0;  // curl ends the transfer with a write error
+    }
     self->body.insert(self->body.end(), data, data + n);
     self->received += n;
     return n;
@@ -165,6 +171,11 @@ struct WebRequest::Impl final : web_detail::Transfer {
       if (curlCode != CURLE_OK) {
         errorText = curlError[0] ? curlError : curl_easy_strerror(static_cast<CURLcode>(curlCode));
         if (curlCode == CURLE_ABORTED_BY_CALLBACK) errorText = "Request aborted";
+        if (bodyTooLarge) {
+          errorText = "the answer body exceeds the limit of " + std::to_string(maxBody) + " bytes";
+          body.clear();
+          body.shrink_to_fit();
+        }
       } else if (status >= 400) {
         errorText = statusLine.empty() ? "HTTP error " + std::to_string(status) : statusLine;
       }
@@ -217,6 +228,7 @@ void WebRequest::SetDownloadFile(std::string path, uint64_t resumeFrom) {
   impl_->resumeFrom = resumeFrom;
 }
 void WebRequest::SetTimeoutSeconds(int seconds) { impl_->timeoutSeconds = seconds; }
+void WebRequest::SetMaxBodyBytes(uint64_t bytes) { impl_->maxBody = bytes; }
 void WebRequest::SetHttpVersion(HttpVersion version) { impl_->version = version; }
 void WebRequest::SetCompletionHandler(std::function<void(WebRequest&)> handler) {
   impl_->onComplete = std::move(handler);

@@ -23,6 +23,9 @@ namespace engine {
 class WebRequest : public AsyncOperation {
  public:
   enum class HttpVersion { Default, Http10, Http11 };
+  // The largest body kept in memory unless SetMaxBodyBytes says otherwise;
+  // a longer answer ends the transfer with an error (file downloads are not bounded here).
+  static constexpr uint64_t kDefaultMaxBodyBytes = uint64_t(256) << 20;
 
   static std::shared_ptr<WebRequest> Get(std::string url);
   static std::shared_ptr<WebRequest> Put(std::string url, std::vector<uint8_t> body);
@@ -41,6 +44,7 @@ class WebRequest : public AsyncOperation {
   // file is appended to and the server is asked for the bytes from that offset.
   void SetDownloadFile(std::string path, uint64_t resumeFrom = 0);
   void SetTimeoutSeconds(int seconds);  // 0: none
+  void SetMaxBodyBytes(uint64_t bytes);
   void SetHttpVersion(HttpVersion version);
   // Called once on the worker thread when the request completes.
   void SetCompletionHandler(std::function<void(WebRequest&)> handler);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <future>
 
 #include "engine/node.h"
 #include "engine/object.h"
@@ -10,6 +11,7 @@
 #include "net/action_factory.h"
 #include "net/game_action.h"
 #include "net/head_formater.h"
+#include "net/net_limits.h"
 #include "net/net_package.h"
 #include "net/net_reader.h"
 #include "net/net_writer.h"
@@ -21,6 +23,8 @@ namespace {
 
 // The current client: the one object the class names (a handle, so it reads null once destroyed).
 engine::Handle<KorvNetClient> g_instance;
+
+bool IsReady(const std::future<Bytes>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 double SteadySeconds() {
   using namespace std::chrono;
@@ -44,6 +48,7 @@ KorvNetClient::KorvNetClient()
         LogUtils::LogError("Net error:{0}-{1}", actionId, message);
       }),
       HeadFormater(std::make_shared<DefaultHeadFormater>()),
+      socketSettings(net_limits::SocketSettingsFromDeployment()),
       elapsedClock(&SteadySeconds),
       writer_(std::make_shared<NetWriter>()) {
   RequestNotify = RequestNotifyDelegate::Bind<&KorvNetClient::RequestDelegate>(this);
@@ -146,12 +151,16 @@ engine::Routine KorvNetClient::HttpActionRoutine(std::shared_ptr<GameAction> act
   double start = elapsedClock();
   auto package = std::make_shared<HttpPackage>();
   package->WwwObject = engine::WebRequest::Put(url_.value_or(""), std::move(bytes));
+  package->WwwObject->SetMaxBodyBytes(net_limits::HttpBodyLimit());
   package->ActionId = action->ActionId();
   package->Action = action;
   package->Reader = std::make_shared<NetReader>(std::move(formater));
   if (RequestNotify && showLoading) RequestNotify(Status::eStartRequest);
   package->WwwObject->Send();
   co_await *package->WwwObject;
+  std::future<Bytes> body = HttpPackage::DecodeBodyAsync(*package->WwwObject);
+  co_await engine::WaitUntil{[&body] { return IsReady(body); }};
+  package->SetResponse(body.get());
   if (RequestNotify && showLoading) RequestNotify(Status::eEndRequest);
   if (std::floor(elapsedClock() - start) > OVER_TIME) package->IsOverTime = true;
   OnHttpRespond(package);
@@ -159,9 +168,12 @@ engine::Routine KorvNetClient::HttpActionRoutine(std::shared_ptr<GameAction> act
 
 engine::Routine KorvNetClient::ScriptHttpRoutine(int32_t actionId) {
   auto request = engine::WebRequest::Put(url_.value_or(""), writer_->PostData());
+  request->SetMaxBodyBytes(net_limits::HttpBodyLimit());
   double start = elapsedClock();
   request->Send();
   co_await *request;
+  std::future<Bytes> body = HttpPackage::DecodeBodyAsync(*request);
+  co_await engine::WaitUntil{[&body] { return IsReady(body); }};
   if (std::floor(elapsedClock() - start) > OVER_TIME && OnSendTimeOut) {
     OnSendTimeOut();
     co_return;
@@ -171,7 +183,7 @@ engine::Routine KorvNetClient::ScriptHttpRoutine(int32_t actionId) {
     if (NetErrorCallback) NetErrorCallback(eNetError::eConnectFailed, actionId, error);
     co_return;
   }
-  Bytes bytes = HttpPackage::DecodeBody(request->data(), request->GetResponseHeader("CONTENT-ENCODING"));
+  Bytes bytes = body.get();
   if (!reader->PushNetStream(bytes, NetworkType::Http, ResponseContentType::Stream)) co_return;
   if (reader->Success()) {
     if (OnGetMsg) OnGetMsg(SocketPackage::FromReader(reader));
@@ -181,6 +193,7 @@ engine::Routine KorvNetClient::ScriptHttpRoutine(int32_t actionId) {
 }
 
 void KorvNetClient::OnHttpRespond(std::shared_ptr<HttpPackage> package) {
+  if (!package) return;
   if (std::optional<std::string> error = package->error()) {
     if (NetErrorCallback) NetErrorCallback(eNetError::eConnectFailed, package->ActionId, *error);
     return;
@@ -195,6 +208,11 @@ void KorvNetClient::OnHttpRespond(std::shared_ptr<HttpPackage> package) {
 }
 
 void KorvNetClient::OnRespond(const std::shared_ptr<GameAction>& action, const std::shared_ptr<NetReader>& reader) {
+  // A package a script built itself may carry no reader: there is nothing to decode.
+  if (!reader) {
+    LogUtils::LogError("Decode package fail: action {0} has no reader", action ? action->ActionId() : 0);
+    return;
+  }
   if (CommonCallback && !CommonCallback(reader)) {
     LogUtils::Log("Decode package fail.");
     return;
@@ -219,8 +237,20 @@ void KorvNetClient::OnPushCallback(std::shared_ptr<SocketPackage> package) {
 
 void KorvNetClient::Update() {
   if (!socket_) return;
+  // Only the packages queued when the frame began: reading resumes while they
+  // are taken, and a fast peer must not keep one frame going for ever.
+  size_t pending = socket_->PendingCount();
   if (OnGetMsg) {
-    while (std::shared_ptr<SocketPackage> package = socket_->DequeuePush()) OnGetMsg(package);
+    for (; pending > 0; --pending) {
+      std::shared_ptr<SocketPackage> package = socket_->DequeuePush();
+      if (!package) break;
+      OnGetMsg(package);
+    }
+  } else if (pending > 0) {
+    // No one takes the packages: they are dropped, not kept without end.
+    size_t dropped = 0;
+    while (dropped < pending && socket_->DequeuePush()) ++dropped;
+    LogUtils::LogError("KorvNetClient: OnGetMsg is not set, {0} received packages dropped", dropped);
   }
   if (socket_->NewConnection() && OnConnected) {
     OnConnected();

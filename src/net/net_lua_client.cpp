@@ -8,6 +8,7 @@
 #include "net/head_formater.h"
 #include "net/korv_net_client.h"
 #include "net/net_lua_parts.h"
+#include "net/net_limits.h"
 #include "net/net_package.h"
 #include "net/net_reader.h"
 #include "net/net_writer.h"
@@ -79,7 +80,8 @@ void RegisterSocket(lua::State& state) {
   lua::ClassBuilder<SocketConnect>(state, "SocketConnect")
       .New([](const std::string& host, int32_t port, std::shared_ptr<NetWriter> writer) {
         return std::make_shared<SocketConnect>(host, port, std::make_shared<DefaultHeadFormater>(),
-                                               writer ? std::move(writer) : std::make_shared<NetWriter>());
+                                               writer ? std::move(writer) : std::make_shared<NetWriter>(),
+                                               net_limits::SocketSettingsFromDeployment());
       })
       .Function("DequeuePush", &SocketConnect::DequeuePush)
       .Method("Connect",

@@ -82,14 +82,16 @@ void RegisterCiphers(lua::State& state) {
   lua::StaticLibraryBuilder(state, "GzipUtils")
       .StaticFunction("DecompressString",
                       [](std::optional<std::string> base64, int startIndex) {
-                        auto text = GzipUtils::DecompressString(base64.value_or(""), startIndex);
-                        if (!text) throw std::runtime_error("the text is not Base64 of a gzip stream");
+                        std::string error;
+                        auto text = GzipUtils::DecompressString(base64.value_or(""), startIndex, &error);
+                        if (!text) throw std::runtime_error("the text is not Base64 of a gzip stream: " + error);
                         return *text;
                       })
       .StaticFunction("Decompress",
                       [](std::string_view bytes, int startIndex) {
-                        auto out = GzipUtils::Decompress(crypto::AsBytes(bytes), startIndex);
-                        if (!out) throw std::runtime_error("the bytes are not a gzip stream");
+                        std::string error;
+                        auto out = GzipUtils::Decompress(crypto::AsBytes(bytes), startIndex, &error);
+                        if (!out) throw std::runtime_error("the bytes do not gunzip: " + error);
                         return AsText(*out);
                       })
       .StaticFunction("Compress",

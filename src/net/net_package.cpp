@@ -22,14 +22,32 @@ std::optional<std::string> HttpPackage::error() const {
   return text;
 }
 
-Bytes HttpPackage::DecodeBody(const Bytes& body, const std::optional<std::string>& contentEncoding) {
+namespace {
+
+bool MustInflate(const std::optional<std::string>& contentEncoding) {
   engine::Player* player = engine::Player::Current();
   bool stackDecodes = player && player->application().platform() == engine::RuntimePlatform::IOS;
-  if (!stackDecodes && contentEncoding && *contentEncoding == "gzip") return NetReader::Decompression(body);
-  return body;
+  return !stackDecodes && contentEncoding && *contentEncoding == "gzip";
+}
+
+}  // namespace
+
+Bytes HttpPackage::DecodeBody(const Bytes& body, const std::optional<std::string>& contentEncoding) {
+  return MustInflate(contentEncoding) ? NetReader::Decompression(body) : body;
+}
+
+std::future<Bytes> HttpPackage::DecodeBodyAsync(const engine::WebRequest& request) {
+  // The body is read only once the request is done, so the worker may read it
+  // while the request lives; the routine holding the request awaits the worker.
+  if (MustInflate(request.GetResponseHeader("CONTENT-ENCODING")))
+    return std::async(std::launch::async, [&body = request.data()] { return NetReader::Decompression(body); });
+  std::promise<Bytes> ready;
+  ready.set_value(request.data());
+  return ready.get_future();
 }
 
 Bytes HttpPackage::GetResponse() const {
+  if (decoded_) return *decoded_;
   if (!WwwObject) return {};
   return DecodeBody(WwwObject->data(), WwwObject->GetResponseHeader("CONTENT-ENCODING"));
 }

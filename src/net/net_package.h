@@ -1,6 +1,7 @@
 #pragma once
 // One request/response in flight, in its socket and HTTP forms.
 #include <any>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,4 +47,13 @@ class HttpPackage : public NetPackage {
   Bytes GetResponse() const;
   // The rule of GetResponse over a received body and its encoding header.
   static Bytes DecodeBody(const Bytes& body, const std::optional<std::string>& contentEncoding);
+  // GetResponse's rule for a completed request, gunzipping on a worker thread
+  // so that a large answer does not hold up frames; ready at once when there
+  // is nothing to inflate. Call on the main thread.
+  static std::future<Bytes> DecodeBodyAsync(const engine::WebRequest& request);
+  // Keeps an already decoded body, which GetResponse then returns.
+  void SetResponse(Bytes decoded) { decoded_ = std::move(decoded); }
+
+ private:
+  std::optional<Bytes> decoded_;
 };

@@ -77,9 +77,10 @@ void NetReader::SetBuffer(Bytes body) {
 }
 
 Bytes NetReader::Decompression(const Bytes& data) {
-  std::optional<Bytes> out = net_gzip::Gunzip(data.data(), data.size(), 256);
+  std::string error;
+  std::optional<Bytes> out = net_gzip::Gunzip(data.data(), data.size(), net_gzip::InflateLimit(), &error);
   if (!out) {
-    LogUtils::LogError("NetReader decompression failed: not a gzip stream ({0} bytes)", data.size());
+    LogUtils::LogError("NetReader decompression failed ({0} bytes): {1}", data.size(), error);
     return {};
   }
   return std::move(*out);

@@ -29,7 +29,7 @@ std::string HexMd5(const void* data, size_t size) {
 
 bool CopiedAsIs(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("()*-._~", c) != nullptr;
+         (c != 0 && std::strchr("()*-._~", c) != nullptr);  // strchr finds the terminator too
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,14 @@
 #include "util/log_utils.h"
 
 using asio::ip::tcp;
+
+namespace {
+
+size_t PackageBytes(const SocketPackage& package) {
+  return package.Reader ? package.Reader->Buffer().size() + package.ErrorMsg.size() : 0;
+}
+
+}  // namespace
 
 struct SocketConnect::Impl {
   Impl(std::string h, int32_t p, std::shared_ptr<IHeadFormater> f, std::shared_ptr<NetWriter> w, SocketSettings s)
@@ -97,7 +106,10 @@ struct SocketConnect::Impl {
     ++generation;
     framer.Clear();
     connected.store(true);
+    lastReceive = std::chrono::steady_clock::now();
+    partialSince.reset();
     StartRead();
+    StartWatchdog();
     newConnection.store(true);
     if (!heartbeat) {
       heartbeat = std::make_unique<asio::steady_timer>(io);
@@ -133,6 +145,7 @@ struct SocketConnect::Impl {
 
   void StartRead() {
     uint64_t gen = generation;
+    readPending = true;
     socket->async_read_some(asio::buffer(receive), [this, gen](const asio::error_code& ec, size_t n) {
       OnRead(gen, ec, n);
     });
@@ -140,6 +153,7 @@ struct SocketConnect::Impl {
 
   void OnRead(uint64_t gen, const asio::error_code& ec, size_t count) {
     if (!socket || gen != generation) return;  // the socket this read belonged to is gone
+    readPending = false;
     if (ec == asio::error::eof || (!ec && count < 1)) {
       LogUtils::LogWarning("receive wrong packet:bytesRead < 1 disconnect");
       DropSocket(ErrorMsg);
@@ -164,15 +178,69 @@ struct SocketConnect::Impl {
       DropSocket(ErrorMsg);
       return;
     }
+    lastReceive = std::chrono::steady_clock::now();
+    if (framer.pendingBytes() == 0) partialSince.reset();
+    else if (!partialSince) partialSince = lastReceive;
+    if (HoldReading()) return;
     StartRead();
+  }
+
+  // True when the push queue is full: reading stops (TCP holds the peer back)
+  // until DequeuePush has made room again.
+  bool HoldReading() {
+    std::lock_guard<std::mutex> guard(queueLock);
+    if (queue.size() < settings.maxQueuedPackages && queuedBytes < settings.maxQueuedBytes) return false;
+    if (!readHeld)
+      LogUtils::LogWarning("receive: {0} packages ({1} bytes) wait for the game; reading held back", queue.size(),
+                           queuedBytes);
+    readHeld = true;
+    return true;
+  }
+
+  void ResumeReading() {
+    if (socket && !readPending) StartRead();
+  }
+
+  // Drops a connection whose frame stays incomplete, or that has gone quiet.
+  void StartWatchdog() {
+    int shortest = std::min(settings.partialFrameTimeOutMs, settings.idleTimeOutMs);
+    watchdog = std::make_unique<asio::steady_timer>(io);
+    watchdog->expires_after(std::chrono::milliseconds(std::clamp(shortest / 4, 5, 1000)));
+    uint64_t gen = generation;
+    watchdog->async_wait([this, gen](const asio::error_code& ec) {
+      if (ec || !socket || gen != generation) return;
+      auto now = std::chrono::steady_clock::now();
+      auto since = [&](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+      };
+      // A held-back read is the game's doing, not the peer's.
+      bool held = false;
+      {
+        std::lock_guard<std::mutex> guard(queueLock);
+        held = readHeld;
+      }
+      if (!held && partialSince && since(*partialSince) > settings.partialFrameTimeOutMs) {
+        LogUtils::LogError("receive: a frame begun {0} ms ago is still incomplete ({1} bytes), disconnect",
+                           since(*partialSince), framer.pendingBytes());
+        DropSocket(ErrorMsg);
+        return;
+      }
+      if (!held && since(lastReceive) > settings.idleTimeOutMs) {
+        LogUtils::LogWarning("receive: nothing arrived for {0} ms, disconnect", since(lastReceive));
+        DropSocket(ErrorMsg);
+        return;
+      }
+      StartWatchdog();
+    });
   }
 
   void OnReceivedMessage(const uint8_t* data, size_t size) {
     Bytes payload;
     if (net_gzip::HasGzipMagic(data, size)) {
-      auto inflated = net_gzip::Gunzip(data, size, 256, settings.maxInflatedLength);
+      std::string error;
+      auto inflated = net_gzip::Gunzip(data, size, settings.maxInflatedLength, &error);
       if (inflated) payload = std::move(*inflated);
-      else LogUtils::LogError("receive: gzip payload of {0} bytes does not decompress", size);
+      else LogUtils::LogError("receive: gzip payload of {0} bytes: {1}", size, error);
     } else {
       payload.assign(data, data + size);
     }
@@ -182,11 +250,15 @@ struct SocketConnect::Impl {
                   reader->StatusCode(), reader->Description(), reader->Buffer().size());
     auto package = SocketPackage::FromReader(std::move(reader));
     std::lock_guard<std::mutex> guard(queueLock);
+    queuedBytes += PackageBytes(*package);
     queue.push_back(std::move(package));
   }
 
   void CloseSocket() {
     if (!socket) return;
+    if (watchdog) watchdog->cancel();
+    watchdog.reset();
+    readPending = false;
     asio::error_code ignored;
     socket->shutdown(tcp::socket::shutdown_both, ignored);  // ends a write in progress at once
     std::lock_guard<std::mutex> guard(writeLock);
@@ -334,6 +406,10 @@ struct SocketConnect::Impl {
   FrameReader framer;
   std::unique_ptr<asio::steady_timer> heartbeat;
   uint64_t heartbeatGeneration = 0;
+  std::unique_ptr<asio::steady_timer> watchdog;
+  bool readPending = false;  // a read is issued on the current socket
+  std::chrono::steady_clock::time_point lastReceive;
+  std::optional<std::chrono::steady_clock::time_point> partialSince;  // a frame is half received since
 
   // Shared with the main thread.
   std::atomic<bool> connected{false};
@@ -344,8 +420,10 @@ struct SocketConnect::Impl {
   int writeFd = -1;      // guarded by writeLock: the open socket's descriptor
   mutable std::mutex messageLock;  // guards disconnectMessage
   std::string disconnectMessage;
-  mutable std::mutex queueLock;  // guards queue
+  mutable std::mutex queueLock;  // guards queue, queuedBytes and readHeld
   std::deque<std::shared_ptr<SocketPackage>> queue;
+  size_t queuedBytes = 0;
+  bool readHeld = false;  // reading stopped because the queue is full
   mutable std::mutex heartbeatLock;  // guards heartbeatBytes
   std::optional<Bytes> heartbeatBytes;
 
@@ -383,6 +461,13 @@ std::shared_ptr<SocketPackage> SocketConnect::DequeuePush() {
   if (impl_->queue.empty()) return nullptr;
   auto package = std::move(impl_->queue.front());
   impl_->queue.pop_front();
+  impl_->queuedBytes -= std::min(impl_->queuedBytes, PackageBytes(*package));
+  // Reading resumes once half the room is free again, not at every package.
+  if (impl_->readHeld && impl_->queue.size() <= impl_->settings.maxQueuedPackages / 2 &&
+      impl_->queuedBytes <= impl_->settings.maxQueuedBytes / 2) {
+    impl_->readHeld = false;
+    asio::post(impl_->io, [impl = impl_.get()] { impl->ResumeReading(); });
+  }
   return package;
 }
 

@@ -21,7 +21,16 @@ struct SocketSettings {
   int connectTimeOutMs = 5000;
   // A peer declaring a longer frame is dropped instead of buffered without end.
   size_t maxFrameLength = FrameReader::kDefaultMaxFrame;
-  size_t maxInflatedLength = size_t(256) << 20;  // bound on a gunzipped payload
+  size_t maxInflatedLength = size_t(64) << 20;  // bound on a gunzipped payload
+  // Bounds of the push queue: when either is reached the socket stops reading
+  // (the peer is held back by TCP) until the main thread has drained it.
+  size_t maxQueuedPackages = 4096;
+  size_t maxQueuedBytes = size_t(64) << 20;
+  // A frame begun but not completed within this time drops the connection.
+  int partialFrameTimeOutMs = 15000;
+  // A connection on which nothing arrives for this long is dropped; the
+  // server answers every heartbeat, so a live one is never this quiet.
+  int idleTimeOutMs = 35000;
 };
 
 class SocketConnect {

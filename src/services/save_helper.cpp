@@ -1,5 +1,9 @@
 #include "services/save_helper.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,12 +57,33 @@ State& S() {
 
 std::string NameError(const std::string& file) {
   if (file.empty()) return "empty save file name";
+  // The file system ends a name at NUL: two names differing after it would share one file.
+  if (file.find('\0') != std::string::npos) return "save file name may not hold a NUL byte";
   fs::path p(file);
   if (p.is_absolute() || file.find('\\') != std::string::npos)
     return "save file name \"" + file + "\" must be relative to the save folder";
   for (const auto& part : p)
     if (part == "." || part == "..") return "save file name \"" + file + "\" may not hold . or .. parts";
   return {};
+}
+
+// A save killed mid-write leaves its "<name>.tmp<pid>" behind; a writer that
+// is still alive (another player on the same folder) keeps its own.
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at + 4 == name.size()) continue;
+    std::string digits = name.substr(at + 4);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      std::error_code removeError;
+      if (fs::remove(it->path(), removeError))
+        LogUtils::LogWarning("SaveHelper: removed {0}, left by a save that did not finish", it->path().string());
+    }
+  }
 }
 
 ServiceResult<savedata::SaveFile*> Cached(const std::string& file) {
@@ -198,6 +223,7 @@ ServiceStatus SaveHelper::Init() {
   std::error_code ec;
   fs::create_directories(s.folder, ec);
   if (ec) return ServiceStatus::Fail("cannot make the save folder " + s.folder + ": " + ec.message());
+  RemoveStaleTemporaryFiles(s.folder);
   s.initialised = true;
   return {};
 }

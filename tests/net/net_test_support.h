@@ -40,6 +40,7 @@ class BcServer {
   explicit BcServer(std::vector<std::string> args = {});
   ~BcServer();
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string httpUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   // Sends SIGTERM and returns the exit status.

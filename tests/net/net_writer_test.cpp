@@ -56,6 +56,25 @@ TEST(NetWriter, UrlEncodeKeepsUnreservedAndEscapesTheRest) {
   EXPECT_EQ(NetWriter::url_encode(std::string("\x01\x7f", 2)), "%01%7f");
 }
 
+// NUL is a control byte like any other: escaped in both passes, so it reaches
+// the server intact and the request text never carries a raw 0x00.
+TEST(NetWriter, NulIsEscapedInValuesAndSessionFields) {
+  EXPECT_EQ(NetWriter::url_encode(std::string("a\0b", 3)), "a%00b");
+  NetWriter w;
+  w.SetSessionID(std::string("s\0t", 3));
+  w.WriteString("z", std::string("a\0b", 3));
+  Bytes wire = w.PostData();
+  std::string text = Text(wire);
+  EXPECT_EQ(text.find('\0'), std::string::npos) << "raw NUL on the wire";
+  EXPECT_NE(text.find("Sid%3ds%00t"), std::string::npos) << text;
+  EXPECT_NE(text.find("z%3da%2500b"), std::string::npos) << text;
+  auto parsed = bcserver::RequestText::Parse(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Get("Sid"), std::string("s\0t", 3));
+  EXPECT_EQ(parsed->Get("z"), std::string("a\0b", 3));
+  EXPECT_TRUE(parsed->SignatureMatches(""));
+}
+
 TEST(NetWriter, Md5IsLowerHexOfRfc1321) {
   EXPECT_EQ(NetWriter::GetMd5String(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(NetWriter::GetMd5String("abc"), "900150983cd24fb0d6963f7d28e17f72");

@@ -1,5 +1,8 @@
 #include "services/save_helper.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -113,6 +116,36 @@ TEST_F(SaveHelperTest, NamesThatLeaveTheSaveFolderAndNonFiniteNumbersAreRefused)
   EXPECT_FALSE(SaveHelper::SaveNumber("k", std::numeric_limits<double>::infinity(), "s").ok());
   EXPECT_FALSE(SaveHelper::SaveNumber("k", std::nan(""), "s").ok());
   EXPECT_FALSE(SaveHelper::HaveData("k", "s").value());
+}
+
+TEST_F(SaveHelperTest, NamesHoldingNulAreRefusedInsteadOfSharingAFile) {
+  const std::string one("alias\0one", 9), two("alias\0two", 9);
+  EXPECT_FALSE(SaveHelper::SaveString("k", "1", one).ok());
+  EXPECT_FALSE(SaveHelper::SaveAllData(two).ok());
+  EXPECT_FALSE(SaveHelper::FileExists(one).ok());
+  EXPECT_FALSE(SaveHelper::DeleteFile(two).ok());
+  EXPECT_FALSE(std::filesystem::exists(DiskPath("alias")));
+}
+
+// Temporary files of saves killed mid-write are removed at the next Init;
+// the temporary file of a writer still alive is left alone.
+TEST_F(SaveHelperTest, InitRemovesTemporaryFilesOfDeadWriters) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // its pid is now free
+  const std::string dead = ".tmp" + std::to_string(child);
+  const std::string alive = ".tmp" + std::to_string(::getppid());
+  ASSERT_TRUE(SaveHelper::SaveString("k", "v", "deep/slot").ok());
+  ASSERT_TRUE(SaveHelper::SaveAllData("deep/slot").ok());
+  for (const std::string& name : {"slot" + dead, "deep/slot" + dead, "keep" + alive, std::string("notes.tmpx")})
+    WriteRaw(DiskPath(name), "partial");
+  ASSERT_TRUE(SaveHelper::Init().ok());
+  EXPECT_FALSE(std::filesystem::exists(DiskPath("slot" + dead)));
+  EXPECT_FALSE(std::filesystem::exists(DiskPath("deep/slot" + dead)));
+  EXPECT_TRUE(std::filesystem::exists(DiskPath("keep" + alive)));
+  EXPECT_TRUE(std::filesystem::exists(DiskPath("notes.tmpx")));
+  EXPECT_EQ(SaveHelper::GetString("k", "deep/slot", "").value(), "v");
 }
 
 TEST_F(SaveHelperTest, NumbersAndTextsRoundTripExactly) {

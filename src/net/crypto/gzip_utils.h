@@ -15,10 +15,12 @@ class GzipUtils {
   static crypto::Bytes Compress(crypto::ByteView bytes);
   // The gunzipped content of bytes[startIndex...]; none for a start index
   // outside 0..size, a damaged or cut stream. Concatenated members are all read.
-  static std::optional<crypto::Bytes> Decompress(crypto::ByteView bytes, int startIndex);
+  // `error`, when given, receives the reason (also logged).
+  static std::optional<crypto::Bytes> Decompress(crypto::ByteView bytes, int startIndex, std::string* error = nullptr);
   // "" for "", else Base64 of Compress of the text's UTF-8 bytes.
   static std::string GZipCompressString(std::string_view text);
   // "" for "", else the UTF-8 text of Decompress of the Base64-decoded bytes
   // from startIndex; none for bad Base64 or a decoding error.
-  static std::optional<std::string> DecompressString(std::string_view base64, int startIndex);
+  static std::optional<std::string> DecompressString(std::string_view base64, int startIndex,
+                                                     std::string* error = nullptr);
 };
