@@ -2,6 +2,7 @@
 // Key and pointer state of the current frame. Platform events and tests feed
 // it through the Inject calls; the player turns them into per-frame state.
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -12,6 +13,14 @@ namespace KeyCode {
 inline constexpr int Escape = 27;  // Android's Back button arrives as this
 inline constexpr int Return = 13;
 inline constexpr int Space = 32;
+inline constexpr int Backspace = 8;
+inline constexpr int Tab = 9;
+inline constexpr int Delete = 127;
+// The platform's codes for keys without a character.
+inline constexpr int RightArrow = 0x4000004F;
+inline constexpr int LeftArrow = 0x40000050;
+inline constexpr int Home = 0x4000004A;
+inline constexpr int End = 0x4000004D;
 }  // namespace KeyCode
 
 class Input {
@@ -32,10 +41,17 @@ class Input {
   Vec3 acceleration() const { return acceleration_; }
   void SetAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
 
+  // Text typed this frame (UTF-8), from the keyboard or the platform's
+  // text input (input methods for non-Latin scripts).
+  const std::string& inputString() const { return text_; }
+  // At most this many bytes of typed text are kept per frame.
+  size_t maxInputStringBytes = 64 * 1024;
+
   // Events delivered before the next frame begins.
   void InjectKey(int code, bool pressed);
   void InjectPointer(Vec2 position);
   void InjectButton(int button, bool pressed);
+  void InjectText(const std::string& utf8);
 
   // Called by the player at the start of each frame.
   void BeginFrame();
@@ -48,6 +64,7 @@ class Input {
     Vec2 position;
   };
   std::vector<Event> pending_;
+  std::string pendingText_, text_;
   std::set<int> held_, down_, up_;
   Vec2 mouse_;
   Vec3 acceleration_{0, 0, -1};

@@ -36,6 +36,7 @@ class SdlWindow final : public Display {
             player.input().SetAcceleration(e.type == SDL_KEYDOWN ? Vec3{kShakeJolt, 0, -1} : Vec3{0, 0, -1});
           break;
         }
+        case SDL_TEXTINPUT: player.input().InjectText(e.text.text); break;
         case SDL_MOUSEMOTION:
           player.input().InjectPointer({static_cast<float>(e.motion.x), static_cast<float>(height() - e.motion.y)});
           break;

@@ -5,6 +5,7 @@
 #include "engine/player.h"
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
+#include "lua/tween_lua.h"
 #include "lua/ui_lua.h"
 
 namespace lua {
@@ -207,6 +208,7 @@ void RegisterEngineClasses(State& state) {
   RegisterTimeAndInput(state);
   RegisterApplication(state);
   RegisterUiClasses(state);
+  RegisterTweenClasses(state);
 }
 
 }  // namespace lua

@@ -5,7 +5,10 @@
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
+#include "engine/ui/calendar.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
@@ -418,6 +421,84 @@ void RegisterEvents(State& s) {
     types.Value(EventTriggerTypeName(static_cast<EventTriggerType>(i)), static_cast<EventTriggerType>(i));
 }
 
+void RegisterWidgets(State& s) {
+  EnumBuilder<InputField::ContentType>(s, "InputField.ContentType")
+      .Value("Standard", InputField::ContentType::Standard).Value("IntegerNumber", InputField::ContentType::IntegerNumber)
+      .Value("DecimalNumber", InputField::ContentType::DecimalNumber).Value("Alphanumeric", InputField::ContentType::Alphanumeric)
+      .Value("Name", InputField::ContentType::Name).Value("EmailAddress", InputField::ContentType::EmailAddress)
+      .Value("Password", InputField::ContentType::Password).Value("Pin", InputField::ContentType::Pin);
+  EnumBuilder<InputField::LineType>(s, "InputField.LineType")
+      .Value("SingleLine", InputField::LineType::SingleLine).Value("MultiLineSubmit", InputField::LineType::MultiLineSubmit)
+      .Value("MultiLineNewline", InputField::LineType::MultiLineNewline);
+  ClassBuilder<InputField>(s, "InputField")
+      .BaseClass<Selectable>()
+      .Property("text", &InputField::text, &InputField::SetText)
+      .Function("SetTextWithoutNotify", &InputField::SetTextWithoutNotify)
+      .Variable("textComponent", &InputField::textComponent)
+      .Variable("placeholder", &InputField::placeholder)
+      .Variable("characterLimit", &InputField::characterLimit)
+      .Variable("contentType", &InputField::contentType)
+      .Variable("lineType", &InputField::lineType)
+      .Variable("readOnly", &InputField::readOnly)
+      .Variable("caretColor", &InputField::caretColor)
+      .Variable("selectionColor", &InputField::selectionColor)
+      .Property("isFocused", &InputField::isFocused)
+      .Property("caretPosition", &InputField::caretPosition, &InputField::SetCaretPosition)
+      .Function("ActivateInputField", &InputField::ActivateInputField)
+      .Function("DeactivateInputField", &InputField::DeactivateInputField)
+      .Function("SelectAll", &InputField::SelectAll)
+      .Function("Append", &InputField::Append)
+      .Property("onValueChanged", [](InputField& f) { return EventOf(f, &InputField::onValueChanged); })
+      .Property("onEndEdit", [](InputField& f) { return EventOf(f, &InputField::onEndEdit); })
+      .Property("onSubmit", [](InputField& f) { return EventOf(f, &InputField::onSubmit); });
+  ClassBuilder<Dropdown>(s, "Dropdown")
+      .BaseClass<Selectable>()
+      .Property("value", &Dropdown::value, &Dropdown::SetValue)
+      .Function("SetValueWithoutNotify", &Dropdown::SetValueWithoutNotify)
+      .Variable("captionText", &Dropdown::captionText)
+      .Variable("captionImage", &Dropdown::captionImage)
+      .Variable("itemHeight", &Dropdown::itemHeight)
+      .Property("optionCount", [](Dropdown& d) { return static_cast<int>(d.options.size()); })
+      .Method("GetOptionText", [](Dropdown& d, int i) {
+        return i >= 0 && i < static_cast<int>(d.options.size()) ? d.options[static_cast<size_t>(i)].text : std::string();
+      })
+      .Function("AddOptions", &Dropdown::AddOptions)
+      .Function("ClearOptions", &Dropdown::ClearOptions)
+      .Function("RefreshShownValue", &Dropdown::RefreshShownValue)
+      .Function("Show", &Dropdown::Show)
+      .Function("Hide", &Dropdown::Hide)
+      .Property("IsExpanded", &Dropdown::IsExpanded)
+      .Property("onValueChanged", [](Dropdown& d) { return EventOf(d, &Dropdown::onValueChanged); });
+  EnumBuilder<Calendar::Type>(s, "Calendar.Type")
+      .Value("Day", Calendar::Type::Day).Value("Month", Calendar::Type::Month).Value("Year", Calendar::Type::Year);
+  EnumBuilder<Calendar::Display>(s, "Calendar.Display")
+      .Value("Chinese", Calendar::Display::Chinese).Value("English", Calendar::Display::English);
+  ClassBuilder<Calendar>(s, "Calendar")
+      .BaseClass<Behaviour>()
+      .Property("CalendarType", [](Calendar& c) { return c.CalendarType; },
+                [](Calendar& c, Calendar::Type t) { c.CalendarType = t; c.Rebuild(); })
+      .Property("DisplayType", [](Calendar& c) { return c.DisplayType; },
+                [](Calendar& c, Calendar::Display d) { c.DisplayType = d; c.Rebuild(); })
+      .Variable("onDayClick", &Calendar::onDayClick)
+      .Variable("onMonthClick", &Calendar::onMonthClick)
+      .Variable("onYearClick", &Calendar::onYearClick)
+      .Method("ShowMonth", &Calendar::ShowMonth)
+      .Function("Previous", &Calendar::Previous)
+      .Function("Next", &Calendar::Next)
+      .Property("shownYear", [](Calendar& c) { return c.shown.year; })
+      .Property("shownMonth", [](Calendar& c) { return c.shown.month; })
+      .Property("selectedDate", [](Calendar& c) { return c.selected.ToString(); });
+  ClassBuilder<DatePicker>(s, "DatePicker")
+      .BaseClass<Selectable>()
+      .Property("DateTime", &DatePicker::DateTime, &DatePicker::SetDateTime)
+      .Variable("label", &DatePicker::label)
+      .Property("isOpen", &DatePicker::isOpen)
+      .Property("calendar", &DatePicker::calendar)
+      .Function("Open", &DatePicker::Open)
+      .Function("Close", &DatePicker::Close)
+      .Property("onDateChanged", [](DatePicker& p) { return EventOf(p, &DatePicker::onDateChanged); });
+}
+
 }  // namespace
 
 void RegisterUiClasses(State& state) {
@@ -426,6 +507,7 @@ void RegisterUiClasses(State& state) {
   RegisterGraphics(state);
   RegisterControls(state);
   RegisterEvents(state);
+  RegisterWidgets(state);
 }
 
 }  // namespace lua

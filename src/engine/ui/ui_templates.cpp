@@ -6,7 +6,12 @@
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/templates/template_json.h"
+#include "engine/tween/ui_tweener.h"
+#include "engine/ui/calendar.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -148,6 +153,65 @@ std::vector<TemplateField> Join(std::vector<TemplateField> a, std::vector<Templa
   return a;
 }
 
+std::vector<std::pair<std::string, int64_t>> EaseNames() {
+  std::vector<std::pair<std::string, int64_t>> names;
+  for (int i = 0; i < static_cast<int>(tween::Ease::Count); ++i) names.emplace_back(tween::EaseName(static_cast<tween::Ease>(i)), i);
+  return names;
+}
+
+void RegisterWidgets(TemplateRegistry& r, CodecPtr font) {
+  Add<InputField>(r, "InputField",
+                  Join(SelectableFields<InputField>(),
+                       {Field("textComponent", &InputField::textComponent), Field("placeholder", &InputField::placeholder),
+                        Field("text", &InputField::initialText), Field("characterLimit", &InputField::characterLimit),
+                        Field("maxLength", &InputField::maxLength),
+                        E<InputField>("contentType", &InputField::contentType,
+                                      {{"Standard", 0}, {"IntegerNumber", 1}, {"DecimalNumber", 2}, {"Alphanumeric", 3},
+                                       {"Name", 4}, {"EmailAddress", 5}, {"Password", 6}, {"Pin", 7}}),
+                        E<InputField>("lineType", &InputField::lineType,
+                                      {{"SingleLine", 0}, {"MultiLineSubmit", 1}, {"MultiLineNewline", 2}}),
+                        Field("readOnly", &InputField::readOnly), Field("caretColor", &InputField::caretColor),
+                        Field("selectionColor", &InputField::selectionColor), Field("caretBlinkRate", &InputField::caretBlinkRate),
+                        Field("caretWidth", &InputField::caretWidth)}));
+  r.AddRecord<Dropdown::OptionData>({Field("text", &Dropdown::OptionData::text)});
+  Add<Dropdown>(r, "Dropdown",
+                Join(SelectableFields<Dropdown>(),
+                     {Field("options", &Dropdown::options), Field("captionText", &Dropdown::captionText),
+                      Field("captionImage", &Dropdown::captionImage), Field("value", &Dropdown::initialValue),
+                      Field("itemHeight", &Dropdown::itemHeight), Field("listColor", &Dropdown::listColor),
+                      Field("itemColor", &Dropdown::itemColor), Field("textColor", &Dropdown::textColor)}));
+  Add<Calendar>(r, "Calendar",
+                {E<Calendar>("CalendarType", &Calendar::CalendarType, {{"Day", 0}, {"Month", 1}, {"Year", 2}}),
+                 E<Calendar>("DisplayType", &Calendar::DisplayType, {{"Chinese", 0}, {"English", 1}}),
+                 WithCodec<Calendar>("font", &Calendar::font, font), Field("fontSize", &Calendar::fontSize),
+                 Field("cellColor", &Calendar::cellColor), Field("todayColor", &Calendar::todayColor),
+                 Field("selectedColor", &Calendar::selectedColor), Field("textColor", &Calendar::textColor)});
+  Add<DatePicker>(r, "DatePicker", Join(SelectableFields<DatePicker>(), {Field("label", &DatePicker::label)}));
+  Add<EventTrigger>(r, "EventTrigger", {});
+}
+
+template <class T>
+std::vector<TemplateField> TweenerFields() {
+  using tween::UITweener;
+  return {E<T>("style", &UITweener::style, {{"Once", 0}, {"Loop", 1}, {"PingPong", 2}}),
+          F<T>("duration", &UITweener::duration), F<T>("delay", &UITweener::delay),
+          F<T>("ignoreTimeScale", &UITweener::ignoreTimeScale), F<T>("tweenGroup", &UITweener::tweenGroup),
+          WithCodec<T>("method", &UITweener::method, codecs::Enum(sizeof(tween::Ease), EaseNames()))};
+}
+
+template <class T>
+void AddTweener(TemplateRegistry& r, const std::string& name) {
+  Add<T>(r, name, Join(TweenerFields<T>(), {Field("from", &T::from), Field("to", &T::to)}));
+}
+
+void RegisterTweeners(TemplateRegistry& r) {
+  AddTweener<tween::TweenPosition>(r, "TweenPosition");
+  AddTweener<tween::TweenRotation>(r, "TweenRotation");
+  AddTweener<tween::TweenScale>(r, "TweenScale");
+  AddTweener<tween::TweenColor>(r, "TweenColor");
+  AddTweener<tween::TweenAlpha>(r, "TweenAlpha");
+}
+
 }  // namespace
 
 void RegisterUiTemplateTypes(TemplateRegistry& r) {
@@ -271,6 +335,8 @@ void RegisterUiTemplateTypes(TemplateRegistry& r) {
                                                 {{"Flexible", 0}, {"FixedColumnCount", 1}, {"FixedRowCount", 2}}),
                              Field("constraintCount", &GridLayoutGroup::constraintCount)}));
   const std::vector<std::pair<std::string, int64_t>> fits = {{"Unconstrained", 0}, {"MinSize", 1}, {"PreferredSize", 2}};
+  RegisterWidgets(r, font);
+  RegisterTweeners(r);
   Add<ContentSizeFitter>(r, "ContentSizeFitter",
                          {E<ContentSizeFitter>("horizontalFit", &ContentSizeFitter::horizontalFit, fits),
                           E<ContentSizeFitter>("verticalFit", &ContentSizeFitter::verticalFit, fits)});
