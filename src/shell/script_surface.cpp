@@ -61,6 +61,7 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterEngineClasses(state);
   lua::RegisterPlatformClasses(state);
   RegisterSceneHelperClasses(state);
+  RegisterUiWidgetClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
   RegisterAssetsClasses(state);

@@ -6,6 +6,7 @@
 #include "net/login/param_set.h"
 #include "scene/scene_helpers_lua.h"
 #include "shell/platform_assets.h"
+#include "ui/ui_lua.h"
 
 void RegisterShellTypes() {
   RegisterLoginActions();
@@ -14,4 +15,5 @@ void RegisterShellTypes() {
   UIFont::RegisterTemplateType();
   RegisterPlatformAssetLoaders();
   RegisterSceneHelperTemplateTypes();
+  RegisterListenerTemplateTypes();
 }

@@ -1,7 +1,10 @@
 #include "ui/ui_lua.h"
 
+#include "engine/node.h"
+#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
+#include "ui/lumo_listeners.h"
 #include "util/utf8.h"
 
 namespace {
@@ -54,7 +57,102 @@ int GetExChar(lua_State* L) {
   return 1;
 }
 
+// A handler chain as a script variable: assigning a function makes it the
+// chain's only handler (nil empties it); reading gives a function that runs
+// the chain while its listener lives, or nil when the chain is empty.
+template <class L, class... A>
+struct ChainVariable {
+  using Chain = engine::HandlerChain<A...>;
+  using Fn = engine::Delegate<void(A...)>;
+  Chain L::*chain;
+  auto Getter() const {
+    return [chain = chain](L& listener) -> std::optional<Fn> {
+      if ((listener.*chain).empty()) return std::nullopt;
+      engine::Handle<L> owner(&listener);
+      return Fn([owner, chain](A... args) {
+        if (L* l = owner.Get()) (l->*chain).Invoke(args...);
+      });
+    };
+  }
+  auto Setter() const {
+    return [chain = chain](L& listener, std::optional<Fn> fn) {
+      (listener.*chain).Clear();
+      if (fn && *fn) (listener.*chain).Add(std::move(*fn));
+    };
+  }
+};
+
+template <class L, class B, class... A>
+void BindChain(B& builder, const char* name, engine::HandlerChain<A...> L::*chain) {
+  ChainVariable<L, A...> v{chain};
+  builder.Property(name, v.Getter(), v.Setter());
+}
+
+void RegisterListeners(lua::State& s) {
+  using engine::Node;
+  auto events = lua::ClassBuilder<LumoEventListener>(s, "LumoEventListener");
+  events.BaseClass<engine::ui::EventTrigger>()
+      .StaticFunction("Get", [](Node* node) { return LumoEventListener::Get(node); })
+      .Function("SetLongTapTime", &LumoEventListener::SetLongTapTime)
+      .Variable("LongTapTime", &LumoEventListener::LongTapTime)
+      .DelegateType("VoidDelegate")
+      .DelegateType("PointerDelegate");
+  for (auto [name, chain] : {std::pair{"onClick", &LumoEventListener::onClick},
+                             {"onSelect", &LumoEventListener::onSelect},
+                             {"onUpdateSelect", &LumoEventListener::onUpdateSelect},
+                             {"onSubmit", &LumoEventListener::onSubmit}})
+    BindChain<LumoEventListener>(events, name, chain);
+  for (auto [name, chain] : {std::pair{"onDown", &LumoEventListener::onDown}, {"onUp", &LumoEventListener::onUp},
+                             {"onEnter", &LumoEventListener::onEnter}, {"onExit", &LumoEventListener::onExit},
+                             {"onDragBegin", &LumoEventListener::onDragBegin}, {"onDrag", &LumoEventListener::onDrag},
+                             {"onDragEnd", &LumoEventListener::onDragEnd}, {"onScroll", &LumoEventListener::onScroll},
+                             {"onLongTap", &LumoEventListener::onLongTap}})
+    BindChain<LumoEventListener>(events, name, chain);
+  // The notices themselves, for scripts that forward or fake them.
+  events.Function("OnPointerClick", &LumoEventListener::OnPointerClick)
+      .Function("OnPointerDown", &LumoEventListener::OnPointerDown)
+      .Function("OnPointerEnter", &LumoEventListener::OnPointerEnter)
+      .Function("OnPointerExit", &LumoEventListener::OnPointerExit)
+      .Function("OnPointerUp", &LumoEventListener::OnPointerUp)
+      .Function("OnDrag", &LumoEventListener::OnDrag)
+      .Function("OnBeginDrag", &LumoEventListener::OnBeginDrag)
+      .Function("OnEndDrag", &LumoEventListener::OnEndDrag)
+      .Function("OnScroll", &LumoEventListener::OnScroll)
+      .Function("OnSelect", &LumoEventListener::OnSelect)
+      .Function("OnUpdateSelected", &LumoEventListener::OnUpdateSelected)
+      .Function("OnSubmit", &LumoEventListener::OnSubmit)
+      .Function("OnDestroy", &LumoEventListener::OnDestroy);
+
+  auto clicks = lua::ClassBuilder<LumoClickListener>(s, "LumoClickListener");
+  clicks.BaseClass<engine::Behaviour>()
+      .StaticFunction("Get", [](Node* node) { return LumoClickListener::Get(node); })
+      .Function("OnPointerClick", &LumoClickListener::OnPointerClick)
+      .Function("OnDestroy", &LumoClickListener::OnDestroy)
+      .DelegateType("VoidDelegate");
+  BindChain<LumoClickListener>(clicks, "onClick", &LumoClickListener::onClick);
+
+  auto taps = lua::ClassBuilder<LumoLongTapListener>(s, "LumoLongTapListener");
+  taps.BaseClass<engine::Behaviour>()
+      .StaticFunction("Get", [](Node* node) { return LumoLongTapListener::Get(node); })
+      .Function("SetLongTapTime", &LumoLongTapListener::SetLongTapTime)
+      .Variable("LongTapTime", &LumoLongTapListener::LongTapTime)
+      .Function("OnPointerDown", &LumoLongTapListener::OnPointerDown)
+      .Function("OnPointerUp", &LumoLongTapListener::OnPointerUp)
+      .Function("OnDestroy", &LumoLongTapListener::OnDestroy)
+      .DelegateType("PointerDelegate");
+  BindChain<LumoLongTapListener>(taps, "onLongTap", &LumoLongTapListener::onLongTap);
+}
+
 }  // namespace
+
+void RegisterListenerTemplateTypes() {
+  engine::TemplateRegistry::Register<LumoEventListener>("LumoEventListener",
+                                                        engine::Field("LongTapTime", &LumoEventListener::LongTapTime));
+  engine::TemplateRegistry::Register<LumoClickListener>("LumoClickListener");
+  engine::TemplateRegistry::Register<LumoLongTapListener>("LumoLongTapListener", engine::Field("LongTapTime", &LumoLongTapListener::LongTapTime));
+}
+
+void RegisterUiWidgetClasses(lua::State& s) { RegisterListeners(s); }
 
 void RegisterUiClasses(lua::State& s) {
   lua::StaticLibraryBuilder(s, "ArabicUtils")
