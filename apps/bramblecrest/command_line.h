@@ -14,6 +14,7 @@ struct CommandLine {
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
+  std::string screenshot;  // --screenshot: the last frame as a PNG file
 };
 
 // Parses the arguments; on a bad argument returns false with `error` set.

@@ -9,6 +9,7 @@
 #include "app/lua_mgr.h"
 #include "command_line.h"
 #include "composition.h"
+#include "screenshot.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
                   cl.player.folders.persistent);
   }
   int status = player.Run();
+  if (!cl.screenshot.empty() && !WriteScreenshot(cl.screenshot)) status = status ? status : 1;
   if (script) script->StopScriptEngine();
   LogUtils::Log("bramblecrest: quit after {0} frames", player.time().frameCount);
   engine::platform_log::SetFile("");
