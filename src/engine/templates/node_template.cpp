@@ -287,6 +287,8 @@ Object* ResolveReference(const TemplateReadContext::PendingRef& r, TemplateReadC
     if (!which && !r.ops.assign(r.handle, c)) continue;
     return c;
   }
+  // A node without a component of that type: the caller reports the mismatch.
+  if (!which && node->componentCount() > 0) return node->GetComponentAt(0);
   found = false;
   return nullptr;
 }
