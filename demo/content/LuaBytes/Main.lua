@@ -1,6 +1,7 @@
 -- The demo game's entry: the player calls Main once the scripts are loaded.
 local login = require("game.login")
 local hud = require("demo.hud")
+local uiScreen = require("demo.ui_screen")
 
 local frames = 0
 
@@ -21,6 +22,7 @@ function Main()
     LogUtils.Log("demo: {0} the {1} of level {2} stands in the world", hero.name, params:Get("class"), params:Get("level"))
   end
   hud.Start(world)
+  uiScreen.Show()
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")

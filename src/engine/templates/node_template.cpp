@@ -282,8 +282,13 @@ Object* ResolveReference(const TemplateReadContext::PendingRef& r, TemplateReadC
       const auto* t = TemplateRegistry::Default().FindByType(std::type_index(typeid(*c)));
       if (!t || t->name != which->get<std::string>()) continue;
     }
+    // Without a choice, the first component of the field's type (a UI node's
+    // first component is its RectTransform, rarely what a field wants).
+    if (!which && !r.ops.assign(r.handle, c)) continue;
     return c;
   }
+  // A node without a component of that type: the caller reports the mismatch.
+  if (!which && node->componentCount() > 0) return node->GetComponentAt(0);
   found = false;
   return nullptr;
 }

@@ -171,7 +171,7 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, bool parentMoved, WalkS
 
   RunLayoutControllers(n);
   RectTransform* rt = n->GetComponent<RectTransform>();
-  if (rt) rt->ApplyPending();
+  if (rt) rt->Sync();
   bool moved = parentMoved;
   Matrix4x4 world;
   if (rt) {

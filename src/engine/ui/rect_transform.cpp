@@ -30,25 +30,36 @@ Vec2 RectTransform::AnchorReference(const Rect& parent) const {
   return {parent.x + parent.width * ax, parent.y + parent.height * ay};
 }
 
-void RectTransform::ApplyPending() {
-  if (std::isnan(pendingAnchoredPosition.x) || !node()) return;
-  const Vec2 p = pendingAnchoredPosition;
-  pendingAnchoredPosition = {NAN, NAN};
-  SetAnchoredPosition(p);
+void RectTransform::Sync() {
+  if (!node()) return;
+  const Vec3 lp = node()->localPosition();
+  const Vec2 ref = AnchorReference(ParentRectOrZero());
+  if (!std::isnan(pendingAnchoredPosition.x)) {
+    anchored_ = pendingAnchoredPosition;
+    pendingAnchoredPosition = {NAN, NAN};
+  } else if (!(lp == lastLocal_)) {
+    // Moved by code that knows nothing of anchors: the position wins.
+    anchored_ = {lp.x - ref.x, lp.y - ref.y};
+    lastLocal_ = lp;
+    return;
+  }
+  const Vec3 want{ref.x + anchored_.x, ref.y + anchored_.y, lp.z};
+  if (!(want == lp)) node()->SetLocalPosition(want);
+  lastLocal_ = want;
 }
 
 Vec2 RectTransform::anchoredPosition() const {
-  if (!std::isnan(pendingAnchoredPosition.x)) return pendingAnchoredPosition;
-  const Vec3 lp = node()->localPosition();
-  const Vec2 ref = AnchorReference(ParentRectOrZero());
-  return {lp.x - ref.x, lp.y - ref.y};
+  const_cast<RectTransform*>(this)->Sync();
+  return anchored_;
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
   pendingAnchoredPosition = {NAN, NAN};
+  anchored_ = p;
   const Vec2 ref = AnchorReference(ParentRectOrZero());
   const Vec3 lp = node()->localPosition();
-  node()->SetLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+  lastLocal_ = {ref.x + p.x, ref.y + p.y, lp.z};
+  node()->SetLocalPosition(lastLocal_);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {
@@ -78,9 +89,10 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 
 void RectTransform::SetPivotKeepingRect(Vec2 p) {
   const Vec2 s = size();
-  const Vec3 lp = node()->localPosition();
-  node()->SetLocalPosition({lp.x + (p.x - pivot.x) * s.x, lp.y + (p.y - pivot.y) * s.y, lp.z});
+  const Vec2 ap = anchoredPosition();
+  const Vec2 old = pivot;
   pivot = p;
+  SetAnchoredPosition({ap.x + (p.x - old.x) * s.x, ap.y + (p.y - old.y) * s.y});
 }
 
 void RectTransform::Stretch() {

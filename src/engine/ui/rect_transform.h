@@ -3,9 +3,9 @@
 //
 // Anchors are fractions of the parent's rectangle; the node's own rectangle is
 // the anchored area grown by `sizeDelta`, placed so that its `pivot` sits at
-// `anchoredPosition` from the anchor reference point. The node's local
-// position is the truth: `anchoredPosition` is derived from it, so code that
-// moves the node directly and code that sets anchored positions agree.
+// `anchoredPosition` from the anchor reference point. Changing anchors, pivot
+// or the parent's size keeps the anchored position and moves the node; code
+// that moves the node directly changes the anchored position instead.
 #include <cmath>
 
 #include "engine/component.h"
@@ -29,7 +29,9 @@ class RectTransform final : public Component {
   // An anchored position a template set, applied when the parent is known
   // (NaN: none).
   Vec2 pendingAnchoredPosition{NAN, NAN};
-  void ApplyPending();
+  // Brings the node's position and the anchored position into agreement
+  // (see above); the canvas pass runs it top-down every frame.
+  void Sync();
 
   // The rectangle in the node's own space (the pivot at the origin).
   Rect rect() const;
@@ -69,6 +71,8 @@ class RectTransform final : public Component {
   Rect cachedRect;          // rect at the last canvas pass
 
  private:
+  Vec2 anchored_;
+  Vec3 lastLocal_{NAN, NAN, NAN};  // the node's position when last in agreement
   Rect ParentRectOrZero() const;
   Vec2 AnchorReference(const Rect& parent) const;
 };

@@ -227,10 +227,17 @@ void RegisterUiTemplateTypes(TemplateRegistry& r) {
                                   Field("colorMultiplier", &ColorBlock::colorMultiplier),
                                   Field("fadeDuration", &ColorBlock::fadeDuration)});
 
-  Add<RectTransform>(r, "RectTransform",
-                     {Field("anchorMin", &RectTransform::anchorMin), Field("anchorMax", &RectTransform::anchorMax),
-                      Field("pivot", &RectTransform::pivot), Field("sizeDelta", &RectTransform::sizeDelta),
-                      Field("anchoredPosition", &RectTransform::pendingAnchoredPosition)});
+  // A UI node of a template sits at its anchored position, (0, 0) unless given.
+  r.Add({"RectTransform", std::type_index(typeid(RectTransform)),
+         [](Node& n) -> Component* {
+           auto* rt = n.AddComponent<RectTransform>();
+           rt->pendingAnchoredPosition = {0, 0};
+           return rt;
+         },
+         [](Component* c) -> void* { return static_cast<RectTransform*>(c); },
+         {Field("anchorMin", &RectTransform::anchorMin), Field("anchorMax", &RectTransform::anchorMax),
+          Field("pivot", &RectTransform::pivot), Field("sizeDelta", &RectTransform::sizeDelta),
+          Field("anchoredPosition", &RectTransform::pendingAnchoredPosition)}});
   Add<Canvas>(r, "Canvas",
               {E<Canvas>("renderMode", &Canvas::renderMode, {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}}),
                Field("worldCamera", &Canvas::worldCamera), Field("planeDistance", &Canvas::planeDistance),
