@@ -7,9 +7,12 @@
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "atlas/atlas_lua.h"
+#include "diagnostics/diagnostics_lua.h"
 #include "lua/engine_lua.h"
+#include "lua/physics_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
+#include "scene/scene_lua.h"
 #include "services/services_lua.h"
 
 namespace {
@@ -53,6 +56,10 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  lua::RegisterPhysicsClasses(state);
+  lua::RegisterAnimationClasses(state);
+  RegisterDiagnosticsClasses(state);
+  RegisterSceneClasses(state);
   RegisterAtlasClasses(state);
   RegisterAssetsClasses(state);
 }

@@ -2,12 +2,20 @@
 
 #include "atlas/atlas_asset_types.h"
 #include "atlas/ui_font.h"
+#include "diagnostics/diagnostics_lua.h"
+#include "engine/animation/animation_types.h"
+#include "engine/physics/physics_types.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
+#include "scene/scene_lua.h"
 
 void RegisterShellTypes() {
   RegisterLoginActions();
   ParamSet::RegisterTemplateType();
   atlas_assets::RegisterLoaders();
   UIFont::RegisterTemplateType();
+  engine::RegisterPhysicsTemplateTypes();
+  engine::RegisterAnimationTemplateTypes();
+  RegisterDiagnosticsTypes();
+  RegisterSceneTypes();
 }
