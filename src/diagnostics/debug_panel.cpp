@@ -84,6 +84,11 @@ DebugPanel* DebugPanel::Open(engine::Rect rect) {
   return panel;
 }
 
+void DebugPanel::ShowTab(PanelTab tab) {
+  selectTab_ = static_cast<int>(tab);
+  if (tab == PanelTab::Lua) focusInput_ = true;
+}
+
 LogView* DebugPanel::logView() const { return node()->GetComponent<LogView>(); }
 
 diagnostics::ConsoleResult DebugPanel::Evaluate(const std::string& line) {
@@ -122,26 +127,20 @@ void DebugPanel::Draw() {
   }
   if (ImGui::Begin("Debug panel", &open_, ImGuiWindowFlags_NoSavedSettings)) {
     if (ImGui::BeginTabBar("tabs")) {
-      if (ImGui::BeginTabItem("Log")) {
-        DrawLog();
-        ImGui::EndTabItem();
+      using TabDraw = void (DebugPanel::*)();
+      static const std::pair<const char*, TabDraw> kTabs[] = {{"Log", &DebugPanel::DrawLog},
+                                                           {"Frames", &DebugPanel::DrawFrames},
+                                                           {"Nodes", &DebugPanel::DrawNodes},
+                                                           {"Render", &DebugPanel::DrawRender},
+                                                           {"Lua", &DebugPanel::DrawConsole}};
+      for (int i = 0; i < 5; ++i) {
+        const ImGuiTabItemFlags flags = selectTab_ == i ? ImGuiTabItemFlags_SetSelected : 0;
+        if (ImGui::BeginTabItem(kTabs[i].first, nullptr, flags)) {
+          (this->*kTabs[i].second)();
+          ImGui::EndTabItem();
+        }
       }
-      if (ImGui::BeginTabItem("Frames")) {
-        DrawFrames();
-        ImGui::EndTabItem();
-      }
-      if (ImGui::BeginTabItem("Nodes")) {
-        DrawNodes();
-        ImGui::EndTabItem();
-      }
-      if (ImGui::BeginTabItem("Render")) {
-        DrawRender();
-        ImGui::EndTabItem();
-      }
-      if (ImGui::BeginTabItem("Lua")) {
-        DrawConsole();
-        ImGui::EndTabItem();
-      }
+      selectTab_ = -1;
       ImGui::EndTabBar();
     }
   }

@@ -14,6 +14,8 @@
 
 class LogView;
 
+enum class PanelTab { Log = 0, Frames, Nodes, Render, Lua };
+
 class DebugPanel final : public engine::Behaviour {
  public:
   const char* TypeName() const override { return "DebugPanel"; }
@@ -24,6 +26,8 @@ class DebugPanel final : public engine::Behaviour {
   static DebugPanel* Open(engine::Rect rect = {10, 10, 640, 480});
 
   bool isOpen() const { return open_; }
+  // Brings a tab to the front at the next draw (the Lua tab also takes the keyboard).
+  void ShowTab(PanelTab tab);
   void Close() { open_ = false; }
   LogView* logView() const;
 
@@ -62,4 +66,5 @@ class DebugPanel final : public engine::Behaviour {
   std::deque<ConsoleEntry> history_;
   char input_[1024] = {};
   bool focusInput_ = false;
+  int selectTab_ = -1;
 };

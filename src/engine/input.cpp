@@ -6,7 +6,15 @@ void Input::InjectKey(int code, bool pressed) { pending_.push_back({Event::Key, 
 void Input::InjectPointer(Vec2 position) { pending_.push_back({Event::Move, 0, false, position}); }
 void Input::InjectButton(int button, bool pressed) { pending_.push_back({Event::Button, button, pressed, {}}); }
 
+void Input::InjectText(std::string_view utf8) {
+  if (pendingText_.size() + utf8.size() <= kMaxTextPerFrame) pendingText_ += utf8;
+}
+
 void Input::BeginFrame() {
+  if (!text_.empty() || !pendingText_.empty()) {
+    text_.swap(pendingText_);
+    pendingText_.clear();
+  }
   if (!down_.empty()) down_.clear();
   if (!up_.empty()) up_.clear();
   for (int i = 0; i < 3; ++i) buttonsDown_[i] = buttonsUp_[i] = false;

@@ -2,6 +2,8 @@
 // Key and pointer state of the current frame. Platform events and tests feed
 // it through the Inject calls; the player turns them into per-frame state.
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -30,6 +32,11 @@ class Input {
   void InjectKey(int code, bool pressed);
   void InjectPointer(Vec2 position);
   void InjectButton(int button, bool pressed);
+  // Text typed (UTF-8), for text fields and the overlay's consoles.
+  void InjectText(std::string_view utf8);
+  // The text typed before this frame began (at most kMaxTextPerFrame bytes).
+  const std::string& typedText() const { return text_; }
+  static constexpr size_t kMaxTextPerFrame = 256;
 
   // Called by the player at the start of each frame.
   void BeginFrame();
@@ -42,6 +49,7 @@ class Input {
     Vec2 position;
   };
   std::vector<Event> pending_;
+  std::string pendingText_, text_;
   std::set<int> held_, down_, up_;
   Vec2 mouse_;
   bool buttons_[3] = {}, buttonsDown_[3] = {}, buttonsUp_[3] = {};

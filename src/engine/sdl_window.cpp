@@ -31,6 +31,7 @@ class SdlWindow final : public Display {
           if (!e.key.repeat) player.input().InjectKey(code, e.type == SDL_KEYDOWN);
           break;
         }
+        case SDL_TEXTINPUT: player.input().InjectText(e.text.text); break;
         case SDL_MOUSEMOTION:
           player.input().InjectPointer({static_cast<float>(e.motion.x), static_cast<float>(height() - e.motion.y)});
           break;
