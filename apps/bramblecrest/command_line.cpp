@@ -49,6 +49,7 @@ const char* UsageText() {
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
          "                         then run frames until the script quits (or --frames pass)\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
+         "  --debug-panel          open the in-game debug panel at start (see docs/debugging.md)\n"
          "\n"
          "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error,\n"
          "2 for bad arguments.\n";
@@ -116,6 +117,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.gameServer)) return false;
     } else if (arg == "--exec") {
       if (!value(out.execFile)) return false;
+    } else if (arg == "--debug-panel") {
+      out.debugPanel = true;
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {

@@ -14,6 +14,7 @@ struct CommandLine {
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
+  bool debugPanel = false;  // --debug-panel: open the in-game debug panel at start
 };
 
 // Parses the arguments; on a bad argument returns false with `error` set.
