@@ -51,6 +51,7 @@ const char* UsageText() {
          "  --screenshot FILE.png  write the frame shown at the last frame of the run (see --frames)\n"
          "                         to FILE.png, in a window or headless\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
+         "  --debug-panel          open the in-game debug panel at start (see docs/debugging.md)\n"
          "\n"
          "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error\n"
          "or the screenshot could not be written, 2 for bad arguments.\n";
@@ -122,6 +123,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.execFile)) return false;
     } else if (arg == "--screenshot") {
       if (!value(out.screenshot)) return false;
+    } else if (arg == "--debug-panel") {
+      out.debugPanel = true;
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {

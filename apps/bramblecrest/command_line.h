@@ -17,6 +17,7 @@ struct CommandLine {
   std::string screenshot;  // --screenshot: write the last frame of the run to this PNG
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
   DevOptions dev;
+  bool debugPanel = false;  // --debug-panel: open the in-game debug panel at start
 };
 
 // Parses the arguments; on a bad argument returns false with `error` set.

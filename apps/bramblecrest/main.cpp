@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "composition.h"
 #include "screenshot.h"
+#include "diagnostics/debug_panel.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   // The first scene: the application host, which starts the boot.
   engine::Node* host = engine::Node::Create("AppBehaviour");
   host->AddComponent<AppBehaviour>();
+  if (cl.debugPanel) DebugPanel::Open();
 
   std::unique_ptr<LuaMgr> script;
   if (exec) {

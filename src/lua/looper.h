@@ -15,6 +15,8 @@ class Looper : public engine::Behaviour {
  public:
   const char* TypeName() const override { return "LuaLooper"; }
   void Bind(State& state) { life_ = state.life(); }
+  // The state it ticks (its L is null once closed); the debug console evaluates there.
+  const std::shared_ptr<Life>& life() const { return life_; }
 
   void Update() override;
   void LateUpdate() override;

@@ -7,12 +7,15 @@
 #include "assets/bundle_request.h"
 #include "assets/manifest.h"
 #include "atlas/atlas_lua.h"
+#include "diagnostics/diagnostics_lua.h"
 #include "hud/hud_lua.h"
 #include "lua/engine_lua.h"
+#include "lua/physics_lua.h"
 #include "lua/platform_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
 #include "scene/scene_helpers_lua.h"
+#include "scene/scene_lua.h"
 #include "services/services_lua.h"
 #include "shell/platform_assets.h"
 #include "ui/ui_lua.h"
@@ -62,6 +65,10 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterPlatformClasses(state);
   RegisterSceneHelperClasses(state);
   RegisterUiWidgetClasses(state);
+  lua::RegisterPhysicsClasses(state);
+  lua::RegisterAnimationClasses(state);
+  RegisterDiagnosticsClasses(state);
+  RegisterSceneClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
   RegisterAssetsClasses(state);

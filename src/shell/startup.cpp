@@ -2,9 +2,13 @@
 
 #include "atlas/atlas_asset_types.h"
 #include "atlas/ui_font.h"
+#include "diagnostics/diagnostics_lua.h"
+#include "engine/animation/animation_types.h"
+#include "engine/physics/physics_types.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
 #include "scene/scene_helpers_lua.h"
+#include "scene/scene_lua.h"
 #include "shell/platform_assets.h"
 #include "ui/ui_lua.h"
 
@@ -16,4 +20,8 @@ void RegisterShellTypes() {
   RegisterPlatformAssetLoaders();
   RegisterSceneHelperTemplateTypes();
   RegisterListenerTemplateTypes();
+  engine::RegisterPhysicsTemplateTypes();
+  engine::RegisterAnimationTemplateTypes();
+  RegisterDiagnosticsTypes();
+  RegisterSceneTypes();
 }

@@ -60,5 +60,9 @@ TEST(DemoBoot, FromAFreshFolderToMainAndIntoTheWorld) {
   EXPECT_NE(out.find("demo: logged in as user"), std::string::npos) << out;
   EXPECT_NE(out.find("demo: role created"), std::string::npos) << out;
   EXPECT_NE(out.find("entered the world"), std::string::npos) << out;
+  // The yard: trigger and contact relays, and the hero's animator with its clip event.
+  for (const char* line : {"demo: Walker entered the shrine", "demo: Walker bumped into Porter",
+                           "demo: the hero's clip event says 'breath'", "demo: the hero's animator enters Wave"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_EQ(out.find("Lua error"), std::string::npos) << out;
 }

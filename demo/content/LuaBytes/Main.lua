@@ -2,6 +2,7 @@
 local login = require("game.login")
 local hud = require("demo.hud")
 local uiScreen = require("demo.ui_screen")
+local yard = require("demo.physics")
 
 local frames = 0
 
@@ -23,6 +24,7 @@ function Main()
   end
   hud.Start(world)
   uiScreen.Show()
+  yard.Start(world, hero)
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")

@@ -2,6 +2,7 @@
 // lists become clipped SDL_RenderGeometry calls through the render device.
 #include "engine/overlay/overlay.h"
 
+#include <SDL_keycode.h>
 #include <imgui.h>
 
 #include <vector>
@@ -11,6 +12,21 @@
 #include "engine/render/texture.h"
 
 namespace engine {
+
+namespace {
+// The keys text fields need, by their platform key code; ImGui sees them at small indices.
+struct EditKey {
+  ImGuiKey imgui;
+  int code;
+};
+constexpr EditKey kEditKeys[] = {{ImGuiKey_Backspace, SDLK_BACKSPACE}, {ImGuiKey_Enter, SDLK_RETURN},
+                                 {ImGuiKey_Escape, SDLK_ESCAPE},       {ImGuiKey_Delete, SDLK_DELETE},
+                                 {ImGuiKey_LeftArrow, SDLK_LEFT},      {ImGuiKey_RightArrow, SDLK_RIGHT},
+                                 {ImGuiKey_UpArrow, SDLK_UP},          {ImGuiKey_DownArrow, SDLK_DOWN},
+                                 {ImGuiKey_Home, SDLK_HOME},           {ImGuiKey_End, SDLK_END},
+                                 {ImGuiKey_Tab, SDLK_TAB}};
+constexpr int kEditKeyCount = static_cast<int>(sizeof kEditKeys / sizeof kEditKeys[0]);
+}  // namespace
 
 struct Overlay::Impl {
   ImGuiContext* context = nullptr;
@@ -38,6 +54,7 @@ struct Overlay::Impl {
     fontTexture = Texture2D::FromPixels(w, h, std::move(bottomUp));
     fontTexture->name = "imgui-font";
     io.Fonts->SetTexID(static_cast<ImTextureID>(fontTexture.get()));
+    for (int i = 0; i < kEditKeyCount; ++i) io.KeyMap[kEditKeys[i].imgui] = i;
     ImGui::SetCurrentContext(previous);
   }
   ~Impl() { ImGui::DestroyContext(context); }
@@ -95,6 +112,8 @@ void Overlay::Render(RenderDevice& device, const Input& input, float deltaTime) 
   const Vec2 mouse = input.mousePosition();
   io.MousePos = ImVec2(mouse.x, h - mouse.y);
   for (int b = 0; b < 3; ++b) io.MouseDown[b] = input.GetMouseButton(b);
+  for (int i = 0; i < kEditKeyCount; ++i) io.KeysDown[i] = input.GetKey(kEditKeys[i].code);
+  if (!input.inputString().empty()) io.AddInputCharactersUTF8(input.inputString().c_str());
   ImGui::NewFrame();
   windows_.Invoke();
   ImGui::Render();

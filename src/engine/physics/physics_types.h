@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Makes colliders and bodies loadable from node templates.
+void RegisterPhysicsTemplateTypes();
+}  // namespace engine
