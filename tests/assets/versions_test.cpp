@@ -216,6 +216,55 @@ TEST_F(VersionsTest, CorruptInputsFailWithAMessage) {
   EXPECT_FALSE(Versions::LoadDisk(dir / "res"));
 }
 
+// Lists and packed files come over plain HTTP: a name that would reach
+// outside the update folder fails the whole list, and makes no folder.
+TEST_F(VersionsTest, NamesThatLeaveTheFolderFailTheListAndThePackedFile) {
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"parent", "../../victim.txt"},
+      {"parent folders", "../../made/by/server/x.content"},
+      {"parent inside", "a/../../b.content"},
+      {"absolute", "/tmp/victim.txt"},
+      {"backslash", "..\\victim.txt"},
+      {"NUL", std::string("a.content\0../x", 15)},
+      {"empty", ""},
+      {"dot folder", "./a.content"},
+      {"empty folder", "a//b.content"},
+      {"trailing slash", "a/"},
+  };
+  fs::create_directories(dir / "deep/er/DLC");
+  const std::string list = dir / "deep/er/DLC/ver";
+  for (const Case& c : cases) {
+    vesk::ByteWriter w;
+    w.I32(3);
+    w.I32(2);
+    for (const std::string& name : {std::string("res"), c.name}) {
+      w.Str(name);
+      w.I64(1);
+      w.Str("00000000");
+    }
+    WriteFile(list, w.data() + std::string(64, '\0'));
+    int32_t version;
+    std::vector<VFile> files;
+    std::string error;
+    EXPECT_FALSE(Versions::ReadVersions(list, &version, &files, &error)) << c.what;
+    EXPECT_NE(error.find("entry name with"), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(Versions::LoadVersions(list, true).empty()) << c.what;
+    // The same table as a packed file's.
+    WriteFile(dir / "res", w.data().substr(4) + std::string(64, '\0'));
+    vesk::PackedFile p;
+    EXPECT_FALSE(p.Load(dir / "res", &error)) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(dir / "made"));
+  EXPECT_FALSE(fs::exists(dir / "deep/made"));
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) made.push_back(e.path().lexically_relative(dir.path()).string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"deep", "deep/er", "deep/er/DLC", "deep/er/DLC/ver", "res"}));
+}
+
 // A process killed at any moment of UpdateDisk leaves the old or the new packed file.
 TEST_F(VersionsTest, KilledUpdateDiskLeavesAReadablePackedFile) {
   const std::string big(256 * 1024, 'b');
