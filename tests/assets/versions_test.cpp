@@ -104,11 +104,17 @@ TEST_F(VersionsTest, PackedFileRoundTripWithOffsets) {
   EXPECT_EQ(p.Find("c.content"), nullptr);
 }
 
-TEST_F(VersionsTest, IsNewDecidesByTablesPackedFileLengthAndCrc) {
+TEST_F(VersionsTest, IsNewTrustsOnlyWholeFilesPackedOrLoose) {
   WriteFile(dir / "same.content", "same");
   WriteFile(dir / "changed.content", "chanGed");
   WriteFile(dir / "short.content", "abc");
-  Pack(dir / "res", {{"packed.content", "in the pack"}});
+  Pack(dir / "res", {{"packed.content", "in the pack"}, {"flipped.content", "flipped bytes"}, {"empty.cfg", ""}});
+  {
+    // One byte of the second entry goes bad on the device; its table entry stays.
+    std::string bytes = ReadFile(dir / "res");
+    bytes[bytes.rfind("flipped bytes")] ^= 0x20;
+    WriteFile(dir / "res", bytes);
+  }
   ASSERT_TRUE(Versions::LoadDisk(dir / "res"));
   std::string error;
   ASSERT_TRUE(Versions::SaveVersions(dir / "pkg", 1, {Describe("res", "x"), Describe("shipped.content", "shipped")}, &error));
@@ -119,10 +125,11 @@ TEST_F(VersionsTest, IsNewDecidesByTablesPackedFileLengthAndCrc) {
     std::string bytes;  // what the server lists
     bool expected;
   } cases[] = {
-      {"res", "anything else", false},            // the packaged packed file is never fetched
-      {"shipped.content", "shipped", false},      // matches the package table
+      {"shipped.content", "shipped", true},       // a list saying it shipped does not put it here
       {"packed.content", "in the pack", false},   // matches the packed file
       {"packed.content", "newer in the pack", true},
+      {"flipped.content", "flipped bytes", true},  // its table entry is right, its bytes are not
+      {"empty.cfg", "", false},                    // an empty entry is whole
       {"missing.content", "x", true},
       {"short.content", "abcd", true},            // length differs
       {"changed.content", "changed", true},       // same length, CRC differs
