@@ -70,7 +70,7 @@ class UpdateIntegrity : public UpdaterTest {
 // The packaged "res" does not fit: no truncated copy stays, and the next
 // launch with room ends with the whole content instead of trusting the list.
 TEST_F(UpdateIntegrity, FullDiskDuringTheFirstCopyIsRepairedByTheNextLaunch) {
-  WriteFile(tmp / "src/Config/big.bytes", Noise(600000));
+  WriteFile(tmp / "src/Config/big.bytes", Noise(600000, 7));
   Build("v1", "--version 1");
   {
     FileSizeLimit limit(256 * 1024);
@@ -168,7 +168,7 @@ TEST_F(UpdateIntegrity, UnansweredVersionListEndsInUpdateFail) {
 // success; the old content stays whole and in use, and the next launch merges
 // the files it already holds without fetching them again.
 TEST_F(UpdateIntegrity, RefusedMergeRaisesDickFullAndTheNextLaunchFinishesIt) {
-  WriteFile(tmp / "src/Config/big.bytes", Noise(600000));
+  WriteFile(tmp / "src/Config/big.bytes", Noise(600000, 7));
   Build("v1", "--version 1");
   WriteFile(tmp / "src/UI/Common/style.json", kStyle);
   Build("v2", "--version 2");

@@ -31,7 +31,7 @@ class UpdaterFaults : public UpdaterTest {
 
   void SetUp() override {
     UpdaterTest::SetUp();
-    WriteFile(tmp / "src/Config/big.bytes", Noise(600000));
+    WriteFile(tmp / "src/Config/big.bytes", Noise(600000, 7));
     Build("v1", "--version 3");
     res = ReadFile(tmp / ("v1/" + std::string(kRes)));
     server = std::make_unique<FaultServer>([this](const FaultServer::Request& r) { return Answer(r); });

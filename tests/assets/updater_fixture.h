@@ -31,18 +31,7 @@ namespace updater_test {
 
 namespace fs = std::filesystem;
 
-// Bytes that do not compress, from a seed.
-inline std::string Noise(size_t size, uint32_t seed = 2463534242u) {
-  std::string s(size, '\0');
-  uint32_t x = seed | 1;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
+using testsupport::Noise;
 
 class Recorder final : public vesk::IUpdater {
  public:

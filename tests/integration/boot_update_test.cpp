@@ -13,6 +13,7 @@
 #include "child_process.h"
 
 using testing_support::ChildProcess;
+using testsupport::Noise;
 using testing_support::CountOf;
 using testing_support::ProgramPath;
 using testing_support::TempDir;
@@ -22,18 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Player() { return ProgramPath("apps/bramblecrest/bramblecrest"); }
-
-std::string Noise(size_t size, uint32_t seed) {
-  std::string s(size, '\0');
-  uint32_t x = seed | 1;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
 
 // The end of a long log, where a stalled boot shows why.
 std::string Tail(const std::string& log) { return log.size() > 6000 ? log.substr(log.size() - 6000) : log; }
