@@ -81,18 +81,20 @@ void RemoveAllBut(const std::string& folder, std::initializer_list<std::string_v
   for (const fs::path& p : folders) fs::remove(p, ec);  // fails, harmlessly, when not empty
 }
 
-// Renames and makes the rename durable: a list installed is a list kept.
-bool RenameDurably(const std::string& from, const std::string& to) {
+// Renames and makes the rename durable (a list installed is a list kept);
+// 0, or the errno of the failed rename.
+int RenameDurably(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
-    LogUtils::LogError("cannot rename {0} to {1}: {2}", from, to, std::strerror(errno));
-    return false;
+    const int failure = errno;
+    LogUtils::LogError("cannot rename {0} to {1}: {2}", from, to, std::strerror(failure));
+    return failure;
   }
   int dir = ::open(std::string(FolderPart(to)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -254,6 +256,12 @@ engine::Routine Updater::RequestCopy() {
 
 engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string basePath) {
   for (const VFile& item : versions) LogUtils::Log("UpdateCopy:{0}", item.name);
+  std::error_code ec;
+  if (versions.empty()) {
+    // An unreadable packaged list names nothing to copy, and must not empty the folder.
+    fs::remove(_savePath + kPackagedList, ec);
+    co_return;
+  }
   // The package is newer than anything the update folder holds: all of that
   // goes, so that no file of another version is served beside the copy.
   RemoveAllBut(_savePath, {kPackagedList});
@@ -262,12 +270,12 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
   // that an interrupted or refused copy is simply made again next launch.
   auto copyInto = [this](const VFile& item, const std::shared_ptr<engine::WebRequest>& request, std::string* error) {
     const std::string part = _savePath + item.name + ".part";
+    std::error_code ec;
     if (request->error().empty() && !FileIsWhole(part, item.len, Versions::verifyHash ? &item.hash : nullptr))
       *error = part + " is not the packaged " + std::to_string(item.len) + " bytes of " + item.name;
     else if (!request->error().empty())
       *error = request->error();
-    std::error_code ec;
-    if (error->empty() && !RenameDurably(part, _savePath + item.name)) *error = "cannot move " + part + " into place";
+    if (error->empty() && RenameDurably(part, _savePath + item.name) != 0) *error = "cannot move " + part + " into place";
     if (!error->empty()) fs::remove(part, ec);
     return error->empty();
   };
@@ -285,6 +293,7 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
     const size_t count = versions.size();
     for (size_t i = 0; i < count && !failed; ++i) {
       const VFile& item = versions[i];
+      fs::create_directories(fs::path(_savePath + item.name).parent_path(), ec);
       auto request = ReadInto(basePath + item.name, _savePath + item.name + ".part");
       co_await *request;
       if (!copyInto(item, request, &error)) {
@@ -295,7 +304,6 @@ engine::Routine Updater::UpdateCopy(std::vector<VFile> versions, std::string bas
       OnProgress(static_cast<float>(i) / static_cast<float>(count));
     }
   }
-  std::error_code ec;
   if (failed) {
     LogUtils::LogError("copying {0} failed: {1}", failed->name, error);
     fs::remove(_savePath + kPackagedList, ec);
@@ -325,7 +333,7 @@ engine::Routine Updater::RequestVersions() {
     int32_t version = 0;
     std::vector<VFile> files;
     std::error_code ec;
-    if (Versions::ReadVersions(part, &version, &files, &error) && !RenameDurably(part, PendingPath()))
+    if (Versions::ReadVersions(part, &version, &files, &error) && RenameDurably(part, PendingPath()) != 0)
       error = "cannot keep the list as " + PendingPath();
   }
   if (error.empty()) {
@@ -394,7 +402,11 @@ bool Updater::InstallPending(const std::vector<VFile>& versions, bool reportFail
   // Everything listed is inside the packed file now: loose copies, temporary
   // files and the lists of earlier steps are not part of the content.
   RemoveAllBut(_savePath, {Versions::Dataname, kPendingList});
-  return RenameDurably(PendingPath(), _savePath + Versions::Filename);
+  const int failure = RenameDurably(PendingPath(), _savePath + Versions::Filename);
+  if (failure == 0) return true;
+  _step = Step::Versions;
+  if (reportFailure) Queue(IsStorageRefusal(failure) ? Events::DickFull : Events::UpdateFail);
+  return false;
 }
 
 void Updater::FinishInterruptedUpdate() {
