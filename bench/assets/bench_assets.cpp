@@ -2,11 +2,18 @@
 //  - downloading 200 files (100 MB) from nginx on loopback, against the curl
 //    program fetching the same files with 3 parallel transfers; and the peak
 //    memory growth of the process while it downloads;
-//  - deciding what to fetch for a 2,000-file content set with 10 changed
-//    files (the IsNew pass), against reading every file once for its CRC-32.
+//  - the update check (Versions::FilesToFetch, what the updater runs on every
+//    launch) over 10,000 files of 16 KiB that the device holds whole, packed
+//    in "res" (the folder after any update) and loose (after an interrupted
+//    merge), with the page cache warm and cold, each against stat + read +
+//    zlib crc32 of the same bytes in the same layout.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,9 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr int kDownloadFiles = 200;
 constexpr size_t kDownloadFileSize = 100 * 1024 * 1024 / kDownloadFiles;
-constexpr int kContentFiles = 2000;
+constexpr int kContentFiles = 10000;
 constexpr size_t kContentFileSize = 16 * 1024;
-constexpr int kChangedFiles = 10;
 
 std::string Content(size_t size, unsigned seed) {
   std::string s(size, '\0');
@@ -53,7 +59,8 @@ struct Fixture {
   testsupport::TempDir tmp;
   std::vector<std::pair<std::string, std::string>> downloads;  // name, hash
   std::unique_ptr<testsupport::NginxServer> nginx;
-  std::string contentDir;
+  std::string looseDir, packedDir;  // update folders holding the content set, each with a trailing "/"
+  std::vector<vesk::VFile> list;    // the server's list: "res", then the content files
   double rssGrowthMb = 0;
 
   Fixture() {
@@ -64,18 +71,22 @@ struct Fixture {
       downloads.emplace_back(name, vesk::HashText(vesk::Crc32(bytes)));
     }
     nginx = std::make_unique<testsupport::NginxServer>(tmp / "www", tmp / "nginx");
-    // The content set: the device holds every file, the server lists 10 of them changed.
-    contentDir = tmp / "dlc";
-    std::vector<vesk::VFile> server{{"res", 0, "00000000", 0, -1}};
+    // The content set, held whole by the device in both layouts.
+    looseDir = tmp / "loose/";
+    packedDir = tmp / "packed/";
+    list.push_back({"res", 0, "00000000", 0, -1});
+    std::vector<vesk::PackedFile::Source> sources;
     for (int i = 0; i < kContentFiles; ++i) {
       std::string name = "c" + std::to_string(i) + ".content";
       std::string bytes = Content(kContentFileSize, 1000u + static_cast<unsigned>(i));
-      testsupport::WriteFile(contentDir + "/" + name, bytes);
-      if (i % (kContentFiles / kChangedFiles) == 0) bytes[0] ^= 1;
-      server.push_back({name, static_cast<int64_t>(bytes.size()), vesk::HashText(vesk::Crc32(bytes)), i, -1});
+      testsupport::WriteFile(looseDir + name, bytes);
+      list.push_back({name, static_cast<int64_t>(bytes.size()), vesk::HashText(vesk::Crc32(bytes)), i, -1});
+      sources.push_back({list.back(), looseDir + name, 0});
     }
     std::string error;
-    vesk::Versions::SaveVersions(contentDir + "/ver", 1, server, &error);
+    fs::create_directories(packedDir);
+    if (!vesk::PackedFile::Write(packedDir + "res", sources, &error)) std::fprintf(stderr, "bench_assets: %s\n", error.c_str());
+    std::system(("sync " + looseDir + "* " + packedDir + "res").c_str());  // clean pages can be dropped
   }
 };
 
@@ -122,22 +133,103 @@ void BM_DownloadOurs(benchmark::State& state) {
   }
 }
 
-void BM_ReadOnce(benchmark::State& state) {
+// Drops the page cache of `path` (its pages are clean, so no privilege is needed).
+void DropCache(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+void DropCaches(bool packed) {
   Fixture& f = *g_fixture;
+  if (packed) {
+    DropCache(f.packedDir + "res");
+    return;
+  }
+  for (size_t i = 1; i < f.list.size(); ++i) DropCache(f.looseDir + f.list[i].name);
+}
+
+// stat + read + zlib crc32 of one byte range, the limit's unit of work.
+uint32_t StatReadCrc(const std::string& path, off_t offset, size_t length, std::vector<unsigned char>& buf) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (length > 0) {
+    ssize_t got = ::pread(fd, buf.data(), std::min(length, buf.size()), offset);
+    if (got <= 0) break;
+    crc = crc32(crc, buf.data(), static_cast<uInt>(got));
+    offset += got;
+    length -= static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return static_cast<uint32_t>(crc);
+}
+
+// The limit: loose, every file stat'ed, read and CRC'd; packed, the packed
+// file stat'ed and read once, each entry's bytes CRC'd.
+void BM_StatReadCrc(benchmark::State& state, bool packed, bool cold) {
+  Fixture& f = *g_fixture;
+  std::vector<unsigned char> buf(1 << 20);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      DropCaches(packed);
+      state.ResumeTiming();
+    }
     uint32_t sum = 0;
-    for (int i = 0; i < kContentFiles; ++i) sum ^= vesk::FileCrc32(f.contentDir + "/c" + std::to_string(i) + ".content").value_or(0);
+    if (packed) {
+      // One stat and one sequential read (announced as such) of the packed
+      // file in large pieces, each entry's bytes CRC'd.
+      const std::string res = f.packedDir + "res";
+      struct stat st;
+      ::stat(res.c_str(), &st);
+      int fd = ::open(res.c_str(), O_RDONLY | O_CLOEXEC);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+      vesk::PackedFile table;
+      std::string error;
+      table.Load(res, &error);
+      const auto& entries = table.files();
+      off_t at = static_cast<off_t>(entries.front().offset);
+      size_t index = 0;
+      int64_t left = entries.front().len;
+      uLong crc = crc32(0L, Z_NULL, 0);
+      while (index < entries.size()) {
+        ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
+        if (got <= 0) break;
+        at += got;
+        for (ssize_t used = 0; used < got && index < entries.size();) {
+          auto take = static_cast<ssize_t>(std::min<int64_t>(left, got - used));
+          crc = crc32(crc, buf.data() + used, static_cast<uInt>(take));
+          used += take;
+          if ((left -= take) == 0) {
+            sum ^= static_cast<uint32_t>(crc);
+            crc = crc32(0L, Z_NULL, 0);
+            if (++index < entries.size()) left = entries[index].len;
+          }
+        }
+      }
+      ::close(fd);
+    } else {
+      for (size_t i = 1; i < f.list.size(); ++i) sum ^= StatReadCrc(f.looseDir + f.list[i].name, 0, kContentFileSize, buf);
+    }
     benchmark::DoNotOptimize(sum);
   }
 }
 
-void BM_IsNewPass(benchmark::State& state) {
+// What the updater runs: the packed file's table, then the check of every listed file.
+void BM_UpdateCheck(benchmark::State& state, bool packed, bool cold) {
   Fixture& f = *g_fixture;
+  const std::string& folder = packed ? f.packedDir : f.looseDir;
   for (auto _ : state) {
-    auto server = vesk::Versions::LoadVersions(f.contentDir + "/ver", true);
-    int changed = 0;
-    for (size_t i = 1; i < server.size(); ++i) changed += vesk::Versions::IsNew(f.contentDir + "/" + server[i].name, server[i].len, server[i].hash);
-    if (changed != kChangedFiles) state.SkipWithError("wrong number of changed files");
+    state.PauseTiming();
+    if (cold) DropCaches(packed);
+    vesk::Versions::Reset();
+    state.ResumeTiming();
+    vesk::Versions::LoadDisk(folder + "res");
+    if (!vesk::Versions::FilesToFetch(folder, f.list).empty()) state.SkipWithError("a file held whole was found missing");
   }
 }
 
@@ -164,23 +256,33 @@ int main(int argc, char** argv) {
   g_fixture = &fixture;
   benchmark::RegisterBenchmark("DownloadOurs", BM_DownloadOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DownloadCurl", BM_DownloadCurl)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ReadOnce", BM_ReadOnce)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("IsNewPass", BM_IsNewPass)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+  const std::vector<std::string> checks{"packed_warm", "packed_cold", "loose_warm", "loose_cold"};
+  for (const std::string& c : checks) {
+    const bool packed = c.rfind("packed", 0) == 0, cold = c.find("cold") != std::string::npos;
+    benchmark::RegisterBenchmark(("StatReadCrc_" + c).c_str(), [=](benchmark::State& st) { BM_StatReadCrc(st, packed, cold); })
+        ->Iterations(cold ? 3 : 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("UpdateCheck_" + c).c_str(), [=](benchmark::State& st) { BM_UpdateCheck(st, packed, cold); })
+        ->Iterations(cold ? 3 : 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+  }
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   auto& s = recorder.seconds;
   auto time = [&](const char* name) { return s.count(name) ? s[name] : 0.0; };
-  for (const char* name : {"DownloadOurs", "DownloadCurl", "ReadOnce", "IsNewPass"})
-    if (time(name) <= 0) {
-      std::fprintf(stderr, "bench_assets: %s did not run\n", name);
+  std::vector<std::string> names{"DownloadOurs", "DownloadCurl"};
+  for (const std::string& c : checks) names.insert(names.end(), {"StatReadCrc_" + c, "UpdateCheck_" + c});
+  for (const std::string& name : names)
+    if (time(name.c_str()) <= 0) {
+      std::fprintf(stderr, "bench_assets: %s did not run\n", name.c_str());
       return 1;
     }
   // Throughput ratio: ours / curl's (higher is better).
-  std::printf("BENCH assets_download_throughput_vs_curl ratio=%.3f target=0.8\n", time("DownloadCurl") / time("DownloadOurs"));
+  std::printf("BENCH assets_download_throughput_vs_curl ratio=%.3f target=>=0.8\n", time("DownloadCurl") / time("DownloadOurs"));
   // Peak memory growth during our download against 64 MB (lower is better).
-  std::printf("BENCH assets_download_peak_rss_growth_vs_64MB ratio=%.3f target=1.0\n", fixture.rssGrowthMb / 64.0);
-  // The decision pass against one CRC read of every file (lower is better).
-  std::printf("BENCH assets_isnew_pass_vs_read_once ratio=%.3f target=1.2\n", time("IsNewPass") / time("ReadOnce"));
+  std::printf("BENCH assets_download_peak_rss_growth_vs_64MB ratio=%.3f target=<=1.0\n", fixture.rssGrowthMb / 64.0);
+  // The update check against stat + read + crc32 of the same bytes (lower is better).
+  for (const std::string& c : checks)
+    std::printf("BENCH assets_update_check_%s_vs_stat_read_crc32 ratio=%.3f target=<=1.1\n", c.c_str(),
+                time(("UpdateCheck_" + c).c_str()) / time(("StatReadCrc_" + c).c_str()));
   benchmark::Shutdown();
   return 0;
 }

@@ -33,15 +33,22 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, 
   zip_int64_t length = -1;
   std::string source = path;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    if (packedPath.empty()) return nullptr;
+  // In the update folder the packed file is the content: a loose file there
+  // is one still on its way in (the updater packs or removes it). Elsewhere
+  // the file at the path is the bundle, and the packed file the fallback.
+  const bool inUpdateFolder = !packedPath.empty() && FolderPart(path) == FolderPart(packedPath);
+  const bool loose = std::filesystem::is_regular_file(path, ec);
+  if (!loose || inUpdateFolder) {
     PackedFile packed;
     std::string error;
-    const VFile* entry = packed.Load(packedPath, &error) ? packed.Find(path) : nullptr;
-    if (!entry) return nullptr;
-    source = packedPath;
-    start = static_cast<zip_uint64_t>(entry->offset);
-    length = entry->len;
+    const VFile* entry = !packedPath.empty() && packed.Load(packedPath, &error) ? packed.Find(path) : nullptr;
+    if (entry) {
+      source = packedPath;
+      start = static_cast<zip_uint64_t>(entry->offset);
+      length = entry->len;
+    } else if (!loose) {
+      return nullptr;
+    }
   }
   zip_error_t error;
   zip_error_init(&error);

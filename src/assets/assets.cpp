@@ -228,8 +228,16 @@ void Assets::UnloadBundle(const std::shared_ptr<BundleRequest>& request) {
 
 std::string Assets::GetDataPath(const std::string& bundleName) {
   std::error_code ec;
-  if (!updatePath.empty() && fs::exists(updatePath + bundleName, ec)) return updatePath;
+  if (!updatePath.empty() && (fs::exists(updatePath + bundleName, ec) || PackedFileHolds(bundleName))) return updatePath;
   return basePath;
+}
+
+bool Assets::PackedFileHolds(const std::string& bundleName) {
+  const std::string packed = PackedFilePath();
+  if (packed.empty()) return false;
+  // The updater leaves the packed file's table loaded; it is read here only when it was not.
+  if (Versions::disk().path() != packed && !Versions::LoadDisk(packed)) return false;
+  return Versions::disk().Find(bundleName) != nullptr;
 }
 
 std::vector<std::string> Assets::GetAllDependencies(const std::string& bundleName) {

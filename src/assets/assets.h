@@ -43,7 +43,11 @@ class Assets : public engine::Behaviour {
   static std::shared_ptr<BundleRequest> LoadBundle(const std::string& assetBundleName);
   static std::shared_ptr<BundleRequest> LoadBundleAsync(const std::string& assetBundleName);
   static void UnloadBundle(const std::shared_ptr<BundleRequest>& request);
+  // The update folder when it holds the bundle (loose or inside its packed
+  // file), else the packaged folder: updated content wins over the package.
   static std::string GetDataPath(const std::string& bundleName);
+  // Whether the update folder's packed file lists the bundle.
+  static bool PackedFileHolds(const std::string& bundleName);
   static std::vector<std::string> GetAllDependencies(const std::string& bundleName);
   static std::shared_ptr<Manifest> GetManifest();
   // Forgets search paths, variants and the lookup tables; requests stay.

@@ -1,6 +1,29 @@
 #include "assets/binary_io.h"
 
+#include "assets/content_name.h"
+
 namespace vesk {
+
+namespace {
+
+// A name from the network as a log line can show it: quoted, odd bytes escaped.
+std::string Printable(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      static const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out += digits[u >> 4];
+      out += digits[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
 
 void ByteWriter::I32(int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -87,6 +110,8 @@ void ReadVFileEntries(ByteReader& r, uint64_t fileSize, std::vector<VFile>& file
     r.I64(f.len, "entry length");
     r.Str(f.hash, "entry hash");
     if (r.ok() && f.len < 0) r.Fail("negative length of " + f.name);
+    if (r.ok())
+      if (std::string why = UnsafeContentName(f.name); !why.empty()) r.Fail("entry name with " + why + ": " + Printable(f.name));
     f.id = i;
     files.push_back(std::move(f));
   }

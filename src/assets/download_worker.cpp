@@ -18,6 +18,7 @@
 
 #include "assets/curl_init.h"
 #include "assets/file_hash.h"
+#include "assets/storage_errors.h"
 #include "util/log_utils.h"
 
 namespace vesk {
@@ -49,6 +50,8 @@ struct DownloadWorker::Impl {
     CURL* easy = nullptr;
     int fd = -1;
     int64_t start = 0;
+    int64_t written = 0;  // bytes in the temporary file: start + what arrived
+    bool overran = false; // the server sent more than the listed length
     uint32_t crc = 0;  // of every byte in the temporary file, kept as they arrive
     bool checkedStatus = false;
     int writeErrno = 0;
@@ -151,14 +154,22 @@ size_t DownloadWorker::Impl::OnWrite(char* data, size_t size, size_t n, void* us
     if (t->start > 0 && status == 200) {
       if (::ftruncate(t->fd, 0) != 0) return 0;
       t->start = 0;
+      t->written = 0;
       t->crc = 0;
       std::lock_guard<std::mutex> g(self->lock);
       self->jobs[t->job].have = 0;
     }
   }
+  // Never more than the listed length: a body that does not end must not fill the disk.
+  const int64_t room = self->jobs[t->job].spec.len - t->written;
+  size_t wanted = total;
+  if (static_cast<int64_t>(total) > room) {
+    t->overran = true;
+    wanted = static_cast<size_t>(std::max<int64_t>(0, room));
+  }
   size_t done = 0;
-  while (done < total) {
-    ssize_t w = ::write(t->fd, data + done, total - done);
+  while (done < wanted) {
+    ssize_t w = ::write(t->fd, data + done, wanted - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       t->writeErrno = w < 0 ? errno : ENOSPC;
@@ -167,15 +178,22 @@ size_t DownloadWorker::Impl::OnWrite(char* data, size_t size, size_t n, void* us
     t->crc = Crc32({data + done, static_cast<size_t>(w)}, t->crc);
     done += static_cast<size_t>(w);
   }
+  t->written += static_cast<int64_t>(done);
   std::lock_guard<std::mutex> g(self->lock);
   self->jobs[t->job].have += static_cast<int64_t>(done);
-  return done;
+  // Anything short of the whole chunk ends the transfer (a write error, or the overrun).
+  return t->overran ? 0 : done;
 }
 
 void DownloadWorker::Impl::Begin(size_t index) {
   // Called with `lock` held.
   Job& job = jobs[index];
   job.have = FileSize(job.spec.tempPath);
+  if (job.spec.len == 0) {
+    // Nothing to fetch: the file is made here, so that its check has a file to look at.
+    int fd = ::open(job.spec.tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+  }
   if (job.have >= job.spec.len) {
     Settle(index, Check(job.spec, std::nullopt));
     return;
@@ -183,7 +201,7 @@ void DownloadWorker::Impl::Begin(size_t index) {
   int fd = ::open(job.spec.tempPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     LogUtils::LogError("download: cannot open {0}: {1}", job.spec.tempPath, std::strerror(errno));
-    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+    if (IsStorageRefusal(errno)) {
       diskFullPending = true;
       diskFullPath = job.spec.tempPath;
       paused = true;
@@ -196,7 +214,7 @@ void DownloadWorker::Impl::Begin(size_t index) {
   t->owner = this;
   t->job = index;
   t->fd = fd;
-  t->start = job.have;
+  t->start = t->written = job.have;
   if (t->start > 0) t->crc = FileCrc32(job.spec.tempPath).value_or(0);
   t->easy = curl_easy_init();
   CURL* e = t->easy;
@@ -208,11 +226,11 @@ void DownloadWorker::Impl::Begin(size_t index) {
   curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 15L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
-  // A transfer that stalls for half a minute is cut and continued later.
+  // A transfer that stalls is cut and continued later.
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 30L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
   if (t->start > 0) curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t->start) + "-").c_str());
   job.phase = Phase::Active;
   curl_multi_add_handle(multi, e);
@@ -270,8 +288,8 @@ void DownloadWorker::Impl::End(Transfer* t, CURLcode code) {
   curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(t->easy);
   ::close(t->fd);
-  const bool diskFull = t->writeErrno == ENOSPC || t->writeErrno == EFBIG || t->writeErrno == EDQUOT;
-  const bool passed = !diskFull && code == CURLE_OK && Check(jobs[t->job].spec, t->crc);
+  const bool diskFull = IsStorageRefusal(t->writeErrno);
+  const bool passed = !diskFull && !t->overran && code == CURLE_OK && Check(jobs[t->job].spec, t->crc);
   std::lock_guard<std::mutex> g(lock);
   Job& job = jobs[t->job];
   if (diskFull) {
@@ -280,6 +298,9 @@ void DownloadWorker::Impl::End(Transfer* t, CURLcode code) {
     diskFullPending = true;
     diskFullPath = job.spec.tempPath;
     paused = true;
+  } else if (t->overran) {
+    LogUtils::LogWarning("download: {0} sent more than its listed {1} bytes; fetching it again", job.spec.url, job.spec.len);
+    Fail(t->job, false);
   } else if (code == CURLE_OK) {
     Settle(t->job, passed);
   } else {

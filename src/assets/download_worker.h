@@ -21,6 +21,8 @@ struct DownloadOptions {
   bool verifyHash = true;
   double retryDelayMin = 0.5;
   double retryDelayMax = 10;
+  long connectTimeoutSeconds = 15;  // to reach the server
+  long stallTimeoutSeconds = 30;    // without a byte before a transfer is cut and continued later
 };
 
 struct DownloadProgress {

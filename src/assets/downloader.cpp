@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/app_settings.h"
 #include "assets/download_worker.h"
 #include "assets/file_hash.h"
 
@@ -34,7 +35,9 @@ std::string TwoDecimals(double v, const char* unit) {
 
 }  // namespace
 
-Downloader::Downloader() = default;
+Downloader::Downloader()
+    : connectTimeout(AppSettings::GetInt("downloadConnectTimeout", 15)),
+      stallTimeout(AppSettings::GetInt("downloadStallTimeout", 30)) {}
 Downloader::~Downloader() = default;
 
 void Downloader::AddDownload(const std::string& url, const std::string& filename, const std::string& savePath,
@@ -73,7 +76,7 @@ void Downloader::StartDownload() {
   }
   DeleteStaleTemporaryFiles();
   worker_.reset();
-  worker_ = std::make_unique<DownloadWorker>(std::move(jobs), DownloadOptions{maxDownloads, verifyHash, retryDelayMin, retryDelayMax});
+  worker_ = std::make_unique<DownloadWorker>(std::move(jobs), DownloadOptions{maxDownloads, verifyHash, retryDelayMin, retryDelayMax, connectTimeout, stallTimeout});
   stopped_ = false;
   finished_ = false;
   lastSample_ = std::chrono::steady_clock::now();

@@ -36,6 +36,11 @@ class Downloader : public engine::Behaviour {
   // Pause before fetching a failed file again: doubles from the first value up to the second.
   double retryDelayMin = 0.5;
   double retryDelayMax = 10;
+  // Seconds to reach the server, and without a byte before a transfer is cut
+  // and continued later; the settings "downloadConnectTimeout" and
+  // "downloadStallTimeout" (15 and 30 by default).
+  int connectTimeout = 15;
+  int stallTimeout = 30;
 
   std::function<void(int64_t received, int64_t total, int64_t bytesPerSecond)> onUpdate;
   std::function<void()> onFinished;

@@ -1,7 +1,13 @@
 #include "assets/file_hash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -40,6 +46,31 @@ std::optional<uint32_t> FileCrc32(const std::string& path, int64_t offset, int64
   if (length >= 0 && left > 0) return std::nullopt;
   if (std::ferror(f.get())) return std::nullopt;
   return crc;
+}
+
+bool FileIsWhole(const std::string& path, int64_t len, const std::string* hash) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == len;
+  if (whole && hash) {
+    // Checks run over thousands of small files: one buffer per thread, no allocation per file.
+    thread_local std::vector<char> buf(1 << 16);
+    uint32_t crc = 0;
+    int64_t left = len;
+    off_t at = 0;
+    while (left > 0) {
+      ssize_t got = ::pread(fd, buf.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size()))), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      crc = Crc32({buf.data(), static_cast<size_t>(got)}, crc);
+      left -= got;
+      at += got;
+    }
+    whole = left == 0 && HashEquals(HashText(crc), *hash);
+  }
+  ::close(fd);
+  return whole;
 }
 
 bool HashEquals(std::string_view a, std::string_view b) {

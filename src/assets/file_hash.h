@@ -12,6 +12,9 @@ std::string HashText(uint32_t crc);
 uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 // CRC-32 of `length` bytes from `offset` (to the end when length < 0); none when unreadable or short.
 std::optional<uint32_t> FileCrc32(const std::string& path, int64_t offset = 0, int64_t length = -1);
+// Whether the file at `path` has `len` bytes and, when `hash` is given, that
+// hash. Reads the file only when its length is right.
+bool FileIsWhole(const std::string& path, int64_t len, const std::string* hash);
 // Hashes compare without regard to letter case.
 bool HashEquals(std::string_view a, std::string_view b);
 // The part after the last "/" or "\".

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 void PackedFile::Reset() {
   path_.clear();
   files_.clear();
+  byName_.clear();
+  whole_.clear();
+  verified_ = false;
 }
 
 bool PackedFile::Load(const std::string& path, std::string* error) {
@@ -47,23 +51,70 @@ bool PackedFile::Load(const std::string& path, std::string* error) {
   }
   path_ = path;
   files_ = std::move(files);
+  for (size_t i = 0; i < files_.size(); ++i) byName_.emplace(std::string(FileNamePart(files_[i].name)), i);
   return true;
 }
 
 const VFile* PackedFile::Find(std::string_view name) const {
-  std::string_view wanted = FileNamePart(name);
-  for (const VFile& f : files_)
-    if (FileNamePart(f.name) == wanted) return &f;
-  return nullptr;
+  auto it = byName_.find(std::string(FileNamePart(name)));
+  return it == byName_.end() ? nullptr : &files_[it->second];
+}
+
+bool PackedFile::IsWhole(const VFile& entry) const {
+  if (!verified_) Verify();
+  size_t i = static_cast<size_t>(&entry - files_.data());
+  return i < whole_.size() && whole_[i];
+}
+
+void PackedFile::Verify() const {
+  // One sequential read of the data area: entries lie in table order, back to back.
+  verified_ = true;
+  const size_t n = files_.size();
+  whole_.assign(n, false);
+  if (n == 0) return;
+  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  size_t index = 0;
+  int64_t left = files_.front().len;
+  uint32_t crc = 0;
+  auto settle = [&] {
+    while (index < n && left == 0) {
+      whole_[index] = HashEquals(HashText(crc), files_[index].hash);
+      if (++index < n) left = files_[index].len;
+      crc = 0;
+    }
+  };
+  settle();
+  std::vector<char> buf(1 << 20);
+  off_t at = static_cast<off_t>(files_.front().offset);
+  while (index < n) {
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(buf.size()), files_.back().offset + files_.back().len - at);
+    ssize_t got = ::pread(fd, buf.data(), static_cast<size_t>(want), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // shorter than its table: the rest stays not whole
+    at += got;
+    std::string_view chunk(buf.data(), static_cast<size_t>(got));
+    while (!chunk.empty() && index < n) {
+      size_t take = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size())));
+      crc = Crc32(chunk.substr(0, take), crc);
+      chunk.remove_prefix(take);
+      left -= static_cast<int64_t>(take);
+      settle();
+    }
+  }
+  ::close(fd);
 }
 
 namespace {
 
 bool WriteAll(int fd, const char* data, size_t n) {
+  // A write that makes no progress (a full disk can answer 0) fails as ENOSPC.
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
       return false;
     }
     data += w;
@@ -72,11 +123,12 @@ bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-bool CopyRange(int out, const PackedFile::Source& s, std::string* error);
+bool CopyRange(int out, const PackedFile::Source& s, std::string* error, int* errnum);
 
 }  // namespace
 
-bool PackedFile::Write(const std::string& path, const std::vector<Source>& sources, std::string* error) {
+bool PackedFile::Write(const std::string& path, const std::vector<Source>& sources, std::string* error, int* errnum) {
+  int refused = 0;
   ByteWriter table;
   table.I32(static_cast<int32_t>(sources.size()));
   for (const Source& s : sources) {
@@ -87,23 +139,34 @@ bool PackedFile::Write(const std::string& path, const std::vector<Source>& sourc
   const std::string temp = path + ".part";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
+    if (errnum) *errnum = errno;
     *error = temp + ": " + std::strerror(errno);
     return false;
   }
   bool ok = WriteAll(fd, table.data().data(), table.data().size());
-  if (!ok) *error = temp + ": " + std::strerror(errno);
-  for (size_t i = 0; ok && i < sources.size(); ++i) ok = CopyRange(fd, sources[i], error);
+  if (!ok) {
+    refused = errno;
+    *error = temp + ": " + std::strerror(errno);
+  }
+  for (size_t i = 0; ok && i < sources.size(); ++i) ok = CopyRange(fd, sources[i], error, &refused);
   if (ok && ::fsync(fd) != 0) {
+    refused = errno;
     *error = temp + ": " + std::strerror(errno);
     ok = false;
   }
-  ::close(fd);
+  if (::close(fd) != 0 && ok) {
+    refused = errno;
+    *error = temp + ": " + std::strerror(errno);
+    ok = false;
+  }
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    refused = errno;
     *error = path + ": " + std::strerror(errno);
     ok = false;
   }
   if (!ok) {
     ::unlink(temp.c_str());
+    if (errnum) *errnum = refused;
     return false;
   }
   // Make the rename itself durable.
@@ -118,7 +181,7 @@ bool PackedFile::Write(const std::string& path, const std::vector<Source>& sourc
 
 namespace {
 
-bool CopyRange(int out, const PackedFile::Source& s, std::string* error) {
+bool CopyRange(int out, const PackedFile::Source& s, std::string* error, int* errnum) {
   int in = ::open(s.sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     *error = s.sourcePath + ": " + std::strerror(errno);
@@ -137,6 +200,7 @@ bool CopyRange(int out, const PackedFile::Source& s, std::string* error) {
       break;
     }
     if (!WriteAll(out, buf, static_cast<size_t>(got))) {
+      *errnum = errno;
       *error = std::string("writing the packed file: ") + std::strerror(errno);
       ok = false;
     }

@@ -2,8 +2,10 @@
 // The packed file "res": a count, an entry table (name, len, hash as in the
 // version list) and the files' bytes concatenated in entry order. Entries are
 // found by file name without folders.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "assets/vfile.h"
@@ -17,6 +19,10 @@ class PackedFile {
   // with a message in `error`.
   bool Load(const std::string& path, std::string* error);
   const VFile* Find(std::string_view name) const;
+  // Whether the bytes of `entry` (one of files()) in the file have its length
+  // and CRC-32 now. The first call reads the whole file once and remembers
+  // every entry's answer.
+  bool IsWhole(const VFile& entry) const;
   const std::vector<VFile>& files() const { return files_; }
   const std::string& path() const { return path_; }
   void Reset();
@@ -29,12 +35,18 @@ class PackedFile {
   };
   // Writes a packed file beside `path` and renames it into place, so that a
   // crash leaves either the old file or the complete new one. False (and
-  // `error`) when a source is short or unreadable or the disk refuses.
-  static bool Write(const std::string& path, const std::vector<Source>& sources, std::string* error);
+  // `error`, and the errno of a refused write in `errnum`) when a source is
+  // short or unreadable or the disk refuses.
+  static bool Write(const std::string& path, const std::vector<Source>& sources, std::string* error, int* errnum = nullptr);
 
  private:
+  void Verify() const;
+
   std::string path_;
   std::vector<VFile> files_;
+  std::unordered_map<std::string, size_t> byName_;  // file name part -> first entry of that name
+  mutable std::vector<bool> whole_;                 // by entry, once verified
+  mutable bool verified_ = false;
 };
 
 }  // namespace vesk

@@ -47,6 +47,9 @@ class Updater final : public engine::Behaviour, public IUpdater, public INetwork
   bool development = false;
   std::string ForceUpdateVersionFileName = "gameversion.txt";
   bool openAppCheck = false;
+  // Seconds the server's version list may take before the update fails with
+  // UpdateFail; the setting "versionListTimeout" (15 by default).
+  int versionListTimeout = 15;
   IUpdater* listener = nullptr;
 
   Updater();
@@ -80,6 +83,17 @@ class Updater final : public engine::Behaviour, public IUpdater, public INetwork
   // Runs `routine` as the check's current step, so that stopping the check stops it too.
   engine::RoutineHandle RunStep(engine::Routine routine);
   void PrepareDownloads();
+  // Makes the update folder hold the pending list `versions` (the server's,
+  // not yet installed) and nothing else, then installs it as the folder's list.
+  // False when that cannot be done now; with `reportFailure`, DickFull (the
+  // storage refused the bytes) or UpdateFail is queued.
+  bool InstallPending(const std::vector<VFile>& versions, bool reportFailure);
+  // An earlier launch fetched a list and was interrupted: finishes it when
+  // every file it names is already here.
+  void FinishInterruptedUpdate();
+  // Leftovers of writes cut short by a kill: never part of the content.
+  void RemoveInterruptedWrites() const;
+  std::string PendingPath() const;
   void AddDownload(const VFile& item);
   std::string GetDownloadURL(const std::string& filename) const;
   void OnUpdate(int64_t received, int64_t total, int64_t speed);
@@ -98,6 +112,7 @@ class Updater final : public engine::Behaviour, public IUpdater, public INetwork
   std::vector<VFile> _versions;
   bool _inited = false;
   bool _reachabilityChanged = false;
+  bool _refetchedPackedFile = false;  // the whole packed file came and was checked against the list
   engine::RoutineHandle _checking;
   engine::RoutineHandle _checkStep;
   engine::Delegate<void(const std::shared_ptr<IEventData>&)> _onRetryUpdate;

@@ -93,19 +93,17 @@ std::vector<VFile> Versions::LoadVersions(const std::string& path, bool update) 
 }
 
 bool Versions::IsNew(const std::string& path, int64_t len, const std::string& hash) {
-  std::string name(FileNamePart(path));
-  if (auto it = package_.find(name); it != package_.end()) {
-    if (name == Dataname) return false;
-    if (it->second.len == len && HashEquals(it->second.hash, hash)) return false;
-  }
-  if (const VFile* packed = disk_.Find(name); packed && packed->len == len && HashEquals(packed->hash, hash)) return false;
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  if (ec) return true;
-  if (static_cast<int64_t>(size) != len) return true;
-  if (!verifyHash) return false;
-  auto crc = FileCrc32(path);
-  return !crc || !HashEquals(HashText(*crc), hash);
+  if (const VFile* packed = disk_.Find(FileNamePart(path));
+      packed && packed->len == len && HashEquals(packed->hash, hash) && (!verifyHash || disk_.IsWhole(*packed)))
+    return false;
+  return !FileIsWhole(path, len, verifyHash ? &hash : nullptr);
+}
+
+std::vector<VFile> Versions::FilesToFetch(const std::string& folder, const std::vector<VFile>& list) {
+  std::vector<VFile> missing;
+  for (size_t i = 1; i < list.size(); ++i)
+    if (IsNew(folder + list[i].name, list[i].len, list[i].hash)) missing.push_back(list[i]);
+  return missing;
 }
 
 bool Versions::LoadDisk(const std::string& path) {
@@ -116,36 +114,54 @@ bool Versions::LoadDisk(const std::string& path) {
   return false;
 }
 
-bool Versions::UpdateDisk(const std::string& path, std::vector<VFile> newFiles) {
+bool Versions::UpdateDisk(const std::string& path, std::vector<VFile> newFiles, std::string* errorOut, int* errnum) {
   const fs::path folder = fs::path(path).parent_path();
-  PackedFile current;
   std::string error;
-  std::error_code ec;
-  if (fs::exists(path, ec) && !current.Load(path, &error)) {
-    // A damaged packed file holds nothing worth keeping; the new files still go in.
+  auto fail = [&](int refused) {
     LogUtils::LogError("UpdateDisk: {0}", error);
-    current.Reset();
-  }
-  std::set<std::string> fresh;
-  for (const VFile& f : newFiles) fresh.insert(std::string(FileNamePart(f.name)));
-
-  std::vector<PackedFile::Source> sources;
-  for (const VFile& f : newFiles) sources.push_back({f, (folder / f.name).string(), 0});
-  // Entries still listed by the server and not replaced are carried over
-  // straight from the old packed file, without a loose copy in between.
-  for (const VFile& old : current.files()) {
-    std::string name(FileNamePart(old.name));
-    if (!server_.count(name) || fresh.count(name)) continue;
-    VFile kept = old;
-    kept.offset = -1;
-    sources.push_back({kept, path, old.offset});
-    fresh.insert(name);
-  }
-  if (!PackedFile::Write(path, sources, &error)) {
-    LogUtils::LogError("UpdateDisk: {0}", error);
+    if (errorOut) *errorOut = error;
+    if (errnum) *errnum = refused;
     return false;
+  };
+  // The loaded table already knows which of its entries are whole.
+  PackedFile loaded;
+  std::error_code ec;
+  if (disk_.path() != path && fs::exists(path, ec) && !loaded.Load(path, &error)) {
+    // A damaged packed file holds nothing worth keeping; the listed files must then all be loose.
+    LogUtils::LogError("UpdateDisk: {0}", error);
+    loaded.Reset();
   }
-  for (const VFile& f : newFiles) fs::remove(folder / f.name, ec);
+  const PackedFile& current = disk_.path() == path ? disk_ : loaded;
+
+  std::set<std::string> packed;
+  std::vector<PackedFile::Source> sources;
+  std::vector<std::string> loose;
+  for (const VFile& f : newFiles) {
+    if (!packed.insert(std::string(FileNamePart(f.name))).second) continue;
+    sources.push_back({f, (folder / f.name).string(), 0});
+    loose.push_back(sources.back().sourcePath);
+  }
+  for (const auto& [name, listed] : server_) {
+    if (name == Dataname || packed.count(name)) continue;
+    VFile entry = listed;
+    entry.offset = -1;
+    const std::string loosePath = (folder / listed.name).string();
+    const VFile* old = current.Find(name);
+    if (old && old->len == listed.len && HashEquals(old->hash, listed.hash) && (!verifyHash || current.IsWhole(*old))) {
+      sources.push_back({entry, current.path(), old->offset});
+    } else if (FileIsWhole(loosePath, listed.len, verifyHash ? &listed.hash : nullptr)) {
+      sources.push_back({entry, loosePath, 0});
+      loose.push_back(loosePath);
+    } else {
+      error = listed.name + " is listed but neither whole beside " + path + " nor inside it";
+      return fail(0);
+    }
+    packed.insert(name);
+  }
+  int refused = 0;
+  if (!PackedFile::Write(path, sources, &error, &refused)) return fail(refused);
+  if (disk_.path() == path) disk_.Reset();  // its offsets describe the old file
+  for (const std::string& p : loose) fs::remove(p, ec);
   return true;
 }
 

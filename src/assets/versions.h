@@ -26,14 +26,26 @@ class Versions {
   // list file. update false fills the package table, true the server table.
   // A missing or damaged list logs an error and gives an empty list.
   static std::vector<VFile> LoadVersions(const std::string& path, bool update = false);
-  // Whether the file at `path` must be fetched to have `len` bytes of `hash`.
+  // Whether the file at `path` must be fetched to have `len` bytes of `hash`:
+  // false only when the update folder holds it whole now, inside the loaded
+  // packed file or as the loose file at `path` (length and, with hash checking
+  // on, CRC-32 of the bytes themselves). No list is taken on trust.
   static bool IsNew(const std::string& path, int64_t len, const std::string& hash);
+  // The update check: the entries of `list` after its first (the packed file
+  // itself) that the update folder `folder` does not hold whole, judged by
+  // IsNew against the packed file loaded by LoadDisk.
+  static std::vector<VFile> FilesToFetch(const std::string& folder, const std::vector<VFile>& list);
   // Loads the packed file's entry table; false when missing or damaged.
   static bool LoadDisk(const std::string& path);
-  // Rewrites the packed file with `newFiles` (loose files beside it, deleted
-  // once packed) and the entries still listed by the server. The old packed
-  // file stays in place until the new one is complete. False on failure.
-  static bool UpdateDisk(const std::string& path, std::vector<VFile> newFiles);
+  // Rewrites the packed file with `newFiles` (loose files beside it) and every
+  // other entry of the server table, each taken from a whole loose file of its
+  // name or else from the whole entry of the current packed file; entries the
+  // server no longer lists are dropped. The old packed file stays in place
+  // until the new one is complete; loose files are deleted once packed. False
+  // on failure, with the reason in `error` and, when the disk refused the
+  // bytes, its errno in `errnum`.
+  static bool UpdateDisk(const std::string& path, std::vector<VFile> newFiles, std::string* error = nullptr,
+                         int* errnum = nullptr);
 
   // Writes a version list (the content build and tests).
   static bool SaveVersions(const std::string& path, int32_t version, const std::vector<VFile>& files, std::string* error);

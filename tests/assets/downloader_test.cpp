@@ -251,6 +251,57 @@ TEST_F(DownloaderTest, FullDiskStopsAndIsReported) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// An empty content file has nothing to fetch, and must still arrive.
+TEST_F(DownloaderTest, EmptyFileArrivesBesideOthers) {
+  const std::string bytes = Content(20 * 1024, 9);
+  FaultServer server([&](const FaultServer::Request& r) { return FaultServer::Serve(r.path == "empty.cfg" ? "" : bytes, r); });
+  Add(server.url("empty.cfg"), "empty.cfg", "");
+  Add(server.url("f.content"), "f.content", bytes);
+  downloader->StartDownload();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(fs::exists(save + "/empty.cfg"));
+  EXPECT_EQ(fs::file_size(save + "/empty.cfg"), 0u);
+  EXPECT_EQ(ReadFile(save + "/f.content"), bytes);
+  EXPECT_FALSE(fs::exists(save + "/" + Hash("")));
+}
+
+// A body longer than the listed length, or one that never ends, is cut at
+// the listed length and the file is fetched again: the temporary file never
+// grows past the length, whatever the server sends.
+TEST_F(DownloaderTest, BodyPastTheListedLengthIsCutThereAndFetchedAgain) {
+  const std::string bytes = Content(256 * 1024, 10);
+  for (bool endless : {true, false}) {
+    SCOPED_TRACE(endless ? "endless body" : "longer body");
+    const std::string name = endless ? "endless.content" : "longer.content";
+    const std::string listed = bytes + name;
+    std::atomic<int> calls{0};
+    FaultServer server([&](const FaultServer::Request& r) {
+      auto reply = FaultServer::Serve(listed, r);
+      if (calls++ > 0) return reply;
+      reply.body = listed + Content(1 << 20, 11);
+      reply.endless = endless;
+      return reply;
+    });
+    finished = 0;
+    downloader->Clear();
+    Add(server.url(name), name, listed);
+    downloader->StartDownload();
+    const std::string temp = save + "/" + Hash(listed);
+    uintmax_t largest = 0;
+    ASSERT_TRUE(RunUntil([&] {
+      std::error_code ec;
+      uintmax_t size = fs::file_size(temp, ec);
+      if (!ec) largest = std::max(largest, size);
+      return finished > 0 || largest > listed.size();
+    }));
+    EXPECT_LE(largest, listed.size());
+    EXPECT_EQ(ReadFile(save + "/" + name), listed);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rangeStart, -1);  // what came first was thrown away
+  }
+}
+
 TEST(DownloaderText, DisplaySizesAndSpeeds) {
   struct Case {
     double value;

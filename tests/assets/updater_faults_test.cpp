@@ -23,18 +23,6 @@ FaultServer::Reply Status(int status, std::string body) {
   return r;
 }
 
-std::string Noise(size_t size) {
-  std::string s(size, '\0');
-  uint32_t x = 2463534242u;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
-
 // Content with a 600 KB bundle, served from tmp/v1; no packaged content, so
 // the device lacks the packed file and fetches it whole.
 class UpdaterFaults : public UpdaterTest {
@@ -43,7 +31,7 @@ class UpdaterFaults : public UpdaterTest {
 
   void SetUp() override {
     UpdaterTest::SetUp();
-    WriteFile(tmp / "src/Config/big.bytes", Noise(600000));
+    WriteFile(tmp / "src/Config/big.bytes", Noise(600000, 7));
     Build("v1", "--version 3");
     res = ReadFile(tmp / ("v1/" + std::string(kRes)));
     server = std::make_unique<FaultServer>([this](const FaultServer::Request& r) { return Answer(r); });

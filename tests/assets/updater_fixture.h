@@ -19,6 +19,7 @@
 #include "assets/assets.h"
 #include "assets/downloader.h"
 #include "assets/network_monitor.h"
+#include "assets/support/release_check.h"
 #include "assets/support/temp_dir.h"
 #include "assets/updater.h"
 #include "assets/versions.h"
@@ -29,6 +30,8 @@
 namespace updater_test {
 
 namespace fs = std::filesystem;
+
+using testsupport::Noise;
 
 class Recorder final : public vesk::IUpdater {
  public:
@@ -56,12 +59,24 @@ class UpdaterTest : public ::testing::Test {
     vesk::Versions::Reset();
     vesk::Assets::Clear();
   }
-  void TearDown() override {
+  void TearDown() override { Quit(); }
+  // Ends the player as a quit (or a kill) would; the update folder stays for the next launch.
+  void Quit() {
     AppMgr::Dispose();
     AppMgr::Services() = BootServices{};
     player.reset();
     vesk::Versions::Reset();
     vesk::Assets::Clear();
+    updater = nullptr;
+    downloader = nullptr;
+  }
+  // A next launch with fresh records.
+  void Relaunch(const std::string& streaming, const std::string& baseURL) {
+    Quit();
+    events.clear();
+    recorder = Recorder{};
+    log.Clear();
+    Launch(streaming, baseURL);
   }
 
   // bcpack of tmp/src into tmp/<out>.
@@ -155,18 +170,9 @@ class UpdaterTest : public ::testing::Test {
     return -1;
   }
 
-  // Every file of the release folder's list is in the update folder, loose or
-  // packed, with the listed length and hash; nothing stale stays packed.
+  // The update folder holds exactly the release folder's content (see release_check.h).
   void ExpectMatchesServer(const std::string& release) {
-    int32_t version = 0;
-    std::vector<vesk::VFile> server;
-    std::string error;
-    ASSERT_TRUE(vesk::Versions::ReadVersions(tmp / (release + "/ver"), &version, &server, &error)) << error;
-    vesk::Versions::Reset();
-    ASSERT_TRUE(vesk::Versions::LoadDisk(Dlc() + "res"));
-    for (size_t i = 1; i < server.size(); ++i)
-      EXPECT_FALSE(vesk::Versions::IsNew(Dlc() + server[i].name, server[i].len, server[i].hash)) << server[i].name;
-    EXPECT_EQ(vesk::Versions::LoadVersion(Dlc() + "ver"), version);
+    EXPECT_EQ(testsupport::DifferencesFromRelease(Dlc(), tmp / release), std::vector<std::string>{});
   }
 
   testsupport::TempDir tmp;

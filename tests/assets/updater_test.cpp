@@ -58,11 +58,12 @@ TEST_F(UpdaterTest, LoosePackagedFilesAreCopiedOneByOneAndOnlyThePackedFileIsFet
 
   auto packaged = ServerList(tmp / "v5/packaged/ver");
   ASSERT_FALSE(packaged.empty());
-  for (const auto& f : packaged) EXPECT_EQ(ReadFile(Dlc() + f.name), ReadFile(tmp / ("v5/packaged/" + f.name))) << f.name;
+  for (const auto& f : packaged) EXPECT_GE(LogIndex("UpdateCopy:" + f.name), 0) << f.name;
   EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
                       "正在复制文件：0/" + std::to_string(packaged.size())),
             recorder.messages.end());
-  // No packed file in the update folder: the whole packed file, and nothing else.
+  // No packed file in the update folder: the whole packed file, and nothing
+  // else; once it holds everything, the loose copies are gone.
   EXPECT_EQ(Fetched(), std::vector<std::string>{"res"});
   EXPECT_EQ(ReadFile(Dlc() + "res"), ReadFile(tmp / "v5/zr_windows_release/res"));
   ExpectMatchesServer("v5/" + std::string(kRelease));
@@ -76,7 +77,9 @@ TEST_F(UpdaterTest, OfflineLaunchCopiesAndStartsWithoutTheServerList) {
   EXPECT_EQ(LogIndex("服务器版本URL:"), -1);
   EXPECT_EQ(ReadFile(Dlc() + "res"), ReadFile(tmp / "v5/packaged/res"));
   EXPECT_EQ(Ids(), (std::vector<uint32_t>{Events::UpdateSuccess, Events::StartApp}));
-  EXPECT_TRUE(recorder.versions.empty());  // the update folder holds no server list yet
+  // The copy is the content served, so its version is the one reported.
+  EXPECT_EQ(recorder.versions, std::vector<std::string>{"5"});
+  EXPECT_EQ(ReadFile(Dlc() + "ver"), ReadFile(tmp / "v5/packaged/ver"));
 }
 
 TEST_F(UpdaterTest, ChangedFilesAreFetchedAndMergedAndDroppedEntriesLeaveThePackedFile) {
@@ -145,8 +148,9 @@ TEST_F(CarrierNetwork, AsksWithTheSizeAndFetchesNothingUntilConfirmed) {
   RunFrames(60);
   EXPECT_EQ(updater->step(), vesk::Updater::Step::Prepared);
   EXPECT_FALSE(Finished());
+  // Only the packed file and the server's list, still pending.
   for (const auto& e : fs::directory_iterator(Dlc()))
-    EXPECT_TRUE(e.path().filename() == "res" || e.path().filename() == "ver") << e.path();
+    EXPECT_TRUE(e.path().filename() == "res" || e.path().filename() == "ver.new") << e.path();
 
   AppMgr::EventManager()->TriggerEvent(std::make_shared<SimpleEventData>(Events::RetryWithoutWifi, 0.0));
   EXPECT_EQ(updater->step(), vesk::Updater::Step::Download);

@@ -104,11 +104,17 @@ TEST_F(VersionsTest, PackedFileRoundTripWithOffsets) {
   EXPECT_EQ(p.Find("c.content"), nullptr);
 }
 
-TEST_F(VersionsTest, IsNewDecidesByTablesPackedFileLengthAndCrc) {
+TEST_F(VersionsTest, IsNewTrustsOnlyWholeFilesPackedOrLoose) {
   WriteFile(dir / "same.content", "same");
   WriteFile(dir / "changed.content", "chanGed");
   WriteFile(dir / "short.content", "abc");
-  Pack(dir / "res", {{"packed.content", "in the pack"}});
+  Pack(dir / "res", {{"packed.content", "in the pack"}, {"flipped.content", "flipped bytes"}, {"empty.cfg", ""}});
+  {
+    // One byte of the second entry goes bad on the device; its table entry stays.
+    std::string bytes = ReadFile(dir / "res");
+    bytes[bytes.rfind("flipped bytes")] ^= 0x20;
+    WriteFile(dir / "res", bytes);
+  }
   ASSERT_TRUE(Versions::LoadDisk(dir / "res"));
   std::string error;
   ASSERT_TRUE(Versions::SaveVersions(dir / "pkg", 1, {Describe("res", "x"), Describe("shipped.content", "shipped")}, &error));
@@ -119,10 +125,11 @@ TEST_F(VersionsTest, IsNewDecidesByTablesPackedFileLengthAndCrc) {
     std::string bytes;  // what the server lists
     bool expected;
   } cases[] = {
-      {"res", "anything else", false},            // the packaged packed file is never fetched
-      {"shipped.content", "shipped", false},      // matches the package table
+      {"shipped.content", "shipped", true},       // a list saying it shipped does not put it here
       {"packed.content", "in the pack", false},   // matches the packed file
       {"packed.content", "newer in the pack", true},
+      {"flipped.content", "flipped bytes", true},  // its table entry is right, its bytes are not
+      {"empty.cfg", "", false},                    // an empty entry is whole
       {"missing.content", "x", true},
       {"short.content", "abcd", true},            // length differs
       {"changed.content", "changed", true},       // same length, CRC differs
@@ -214,6 +221,55 @@ TEST_F(VersionsTest, CorruptInputsFailWithAMessage) {
   EXPECT_FALSE(p.Load(dir / "res", &error));
   EXPECT_NE(error.find("runs past the end"), std::string::npos) << error;
   EXPECT_FALSE(Versions::LoadDisk(dir / "res"));
+}
+
+// Lists and packed files come over plain HTTP: a name that would reach
+// outside the update folder fails the whole list, and makes no folder.
+TEST_F(VersionsTest, NamesThatLeaveTheFolderFailTheListAndThePackedFile) {
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"parent", "../../victim.txt"},
+      {"parent folders", "../../made/by/server/x.content"},
+      {"parent inside", "a/../../b.content"},
+      {"absolute", "/tmp/victim.txt"},
+      {"backslash", "..\\victim.txt"},
+      {"NUL", std::string("a.content\0../x", 15)},
+      {"empty", ""},
+      {"dot folder", "./a.content"},
+      {"empty folder", "a//b.content"},
+      {"trailing slash", "a/"},
+  };
+  fs::create_directories(dir / "deep/er/DLC");
+  const std::string list = dir / "deep/er/DLC/ver";
+  for (const Case& c : cases) {
+    vesk::ByteWriter w;
+    w.I32(3);
+    w.I32(2);
+    for (const std::string& name : {std::string("res"), c.name}) {
+      w.Str(name);
+      w.I64(1);
+      w.Str("00000000");
+    }
+    WriteFile(list, w.data() + std::string(64, '\0'));
+    int32_t version;
+    std::vector<VFile> files;
+    std::string error;
+    EXPECT_FALSE(Versions::ReadVersions(list, &version, &files, &error)) << c.what;
+    EXPECT_NE(error.find("entry name with"), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(Versions::LoadVersions(list, true).empty()) << c.what;
+    // The same table as a packed file's.
+    WriteFile(dir / "res", w.data().substr(4) + std::string(64, '\0'));
+    vesk::PackedFile p;
+    EXPECT_FALSE(p.Load(dir / "res", &error)) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(dir / "made"));
+  EXPECT_FALSE(fs::exists(dir / "deep/made"));
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) made.push_back(e.path().lexically_relative(dir.path()).string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"deep", "deep/er", "deep/er/DLC", "deep/er/DLC/ver", "res"}));
 }
 
 // A process killed at any moment of UpdateDisk leaves the old or the new packed file.

@@ -42,13 +42,14 @@ bool Accepts(int port) {
   return ok;
 }
 
-void SendAll(int fd, const char* data, size_t n) {
+bool SendAll(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t w = ::send(fd, data, n, MSG_NOSIGNAL);
-    if (w <= 0) return;
+    if (w <= 0) return false;
     data += w;
     n -= static_cast<size_t>(w);
   }
+  return true;
 }
 
 }  // namespace
@@ -160,13 +161,15 @@ void FaultServer::Answer(int fd) {
   }
   Reply reply = handler_(request);
   int64_t length = reply.contentLength >= 0 ? reply.contentLength : static_cast<int64_t>(reply.body.size());
-  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status < 400 ? " OK" : " Error") + "\r\n" +
-                    "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
+  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status < 400 ? " OK" : " Error") + "\r\n";
+  if (!reply.endless) out += "Content-Length: " + std::to_string(length) + "\r\n";
+  out += "Connection: close\r\n";
   if (!reply.contentRange.empty()) out += "Content-Range: " + reply.contentRange + "\r\n";
   out += "\r\n";
   SendAll(fd, out.data(), out.size());
   size_t send = reply.cutAfter >= 0 ? std::min<size_t>(reply.body.size(), static_cast<size_t>(reply.cutAfter)) : reply.body.size();
-  SendAll(fd, reply.body.data(), send);
+  bool open = SendAll(fd, reply.body.data(), send);
+  while (reply.endless && open && !reply.body.empty() && !stop_) open = SendAll(fd, reply.body.data(), reply.body.size());
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
 }

@@ -40,6 +40,7 @@ class FaultServer {
     int64_t contentLength = -1;  // -1: the body's size
     std::string contentRange;
     int64_t cutAfter = -1;       // close the connection after this many body bytes
+    bool endless = false;        // no length; the body again and again until the peer goes away
   };
   using Handler = std::function<Reply(const Request&)>;
 

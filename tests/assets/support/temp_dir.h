@@ -1,5 +1,6 @@
 #pragma once
 // A fresh folder under /tmp, removed with everything in it at the end.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,8 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// `size` bytes that do not compress, the same for the same seed.
+std::string Noise(size_t size, uint32_t seed);
 std::string ReadFile(const std::string& path);
 
 // Runs bcpack with the arguments; returns its exit status and fills `output`
