@@ -57,6 +57,40 @@ void Md5Wrapper(benchmark::State& state) {
   SetBytes(state);
 }
 
+// A request text: short input, where looking the algorithm up again on every
+// call would cost more than the digest itself.
+const std::string& RequestText() {
+  static const std::string text =
+      "MsgId=17&Sid=0123456789abcdef01234567&Uid=10001&St=&actionId=2001&Name=Bramble+Knight&Level=42&X=12.5server-key";
+  return text;
+}
+
+void Md5RequestTextWrapper(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(MD5Utils::Encrypt(crypto::AsBytes(RequestText())));
+}
+
+// The limit: the algorithm fetched once and one context reused.
+void Md5RequestTextFetchedOnce(benchmark::State& state) {
+  EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  static const char kHex[] = "0123456789abcdef";
+  for (auto _ : state) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EVP_DigestInit_ex(ctx, md, nullptr);
+    EVP_DigestUpdate(ctx, RequestText().data(), RequestText().size());
+    EVP_DigestFinal_ex(ctx, digest, &len);
+    std::string hex(len * 2, '0');
+    for (unsigned i = 0; i < len; ++i) {
+      hex[2 * i] = kHex[digest[i] >> 4];
+      hex[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    benchmark::DoNotOptimize(hex);
+  }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md);
+}
+
 void Md5OpenSsl(benchmark::State& state) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
@@ -143,6 +177,8 @@ int main(int argc, char** argv) {
   for (auto [name, fn] : {std::pair{"EncodePwd", &EncodePwd},
                           {"Md5Wrapper", &Md5Wrapper},
                           {"Md5OpenSsl", &Md5OpenSsl},
+                          {"Md5RequestTextWrapper", &Md5RequestTextWrapper},
+                          {"Md5RequestTextFetchedOnce", &Md5RequestTextFetchedOnce},
                           {"GzipCompressWrapper", &GzipCompressWrapper},
                           {"ZlibDeflate", &ZlibDeflate},
                           {"GzipDecompressWrapper", &GzipDecompressWrapper},
@@ -157,9 +193,10 @@ int main(int argc, char** argv) {
 
   // Throughput ratios are baseline time / wrapper time on the same bytes.
   // The cipher against a 10 us limit; throughputs as baseline time over wrapper time on the same bytes.
-  times.Print("encodepwd_ns", "EncodePwd", "", 1.0 / 10000.0, "1");
-  times.Print("md5_throughput", "Md5OpenSsl", "Md5Wrapper", 1.0, "0.9");
-  times.Print("gzip_compress_throughput", "ZlibDeflate", "GzipCompressWrapper", 1.0, "0.9");
-  times.Print("gzip_decompress_throughput", "ZlibInflate", "GzipDecompressWrapper", 1.0, "0.9");
+  times.Print("encodepwd_vs_10us_budget", "EncodePwd", "", 1.0 / 10000.0, "<=1 limit=budget");
+  times.Print("md5_throughput", "Md5OpenSsl", "Md5Wrapper", 1.0, ">=0.9");
+  times.Print("md5_request_text_vs_fetched_once", "Md5RequestTextWrapper", "Md5RequestTextFetchedOnce", 1.0, "<=1.1");
+  times.Print("gzip_compress_throughput", "ZlibDeflate", "GzipCompressWrapper", 1.0, ">=0.9");
+  times.Print("gzip_decompress_throughput", "ZlibInflate", "GzipDecompressWrapper", 1.0, ">=0.9");
   return 0;
 }

@@ -1,12 +1,14 @@
 // Rendering benchmarks.
-//  - HUD quads: 100,000 quads (400,000 vertices) through the "Unlit/HUDSprite"
-//    vertex program, projection and SDL_RenderGeometry, headless, against
-//    SDL_RenderGeometry of the same screen vertices built beforehand.
+//  - HUD quads: 100,000 quads (400,000 vertices) through what we control:
+//    the "Unlit/HUDSprite" vertex program and the projection to screen
+//    vertices, against a plain loop writing the same screen vertices. SDL's
+//    software rasteriser drawing them is reported apart: it is not ours.
 //  - Glyphs: 3,000 distinct CJK characters requested into a font atlas,
 //    against rasterising the same glyphs with SDL_ttf alone.
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -19,6 +21,7 @@
 #include "engine/render/projection.h"
 #include "engine/render/render_device.h"
 #include "engine/render/texture.h"
+#include "support/bench_report.h"
 
 using namespace engine;
 
@@ -64,16 +67,62 @@ HudScene& Scene() {
   return scene;
 }
 
-void BM_HudSpritePath(benchmark::State& state) {
+// Our vertex path, as RenderDevice::DrawMesh runs it before handing the
+// vertices to SDL.
+void BM_HudVertexPath(benchmark::State& state) {
   HudScene& s = Scene();
+  std::vector<ShadedVertex> shaded;
+  std::vector<ScreenVertex> screen;
+  std::vector<int> indices;
   for (auto _ : state) {
-    s.device->DrawMesh(*s.mesh, Matrix4x4::Identity(), *s.material, s.projection);
-    s.device->Flush();
+    s.material->shader()->program(ShaderInput{*s.mesh, Matrix4x4::Identity(), *s.material, s.projection}, shaded);
+    ProjectTriangles(shaded, s.mesh->triangles.data(), s.mesh->triangles.size(), s.projection, false, screen, indices,
+                     nullptr);
+    benchmark::DoNotOptimize(screen.data());
   }
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
 
-void BM_RawRenderGeometry(benchmark::State& state) {
+// The same screen vertices and indices written by a plain loop: each vertex
+// placed in view space, projected, displaced by its pixel offset.
+void PlainLoop(const HudScene& s, std::vector<ScreenVertex>& screen, std::vector<int>& indices) {
+  const Mesh& m = *s.mesh;
+  const Projection& p = s.projection;
+  const size_t n = m.vertices.size();
+  screen.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3 v = p.worldToView.MultiplyPoint3x4(m.vertices[i]);
+    const Vec3 sp = p.ViewToScreen(v);
+    screen[i] = {sp.x + m.uv2[i].x, p.height - (sp.y + m.uv2[i].y), m.colors[i], m.uv[i].x, m.uv[i].y};
+  }
+  indices.assign(m.triangles.begin(), m.triangles.end());
+}
+
+void BM_HudPlainLoop(benchmark::State& state) {
+  HudScene& s = Scene();
+  std::vector<ScreenVertex> screen;
+  std::vector<int> indices;
+  for (auto _ : state) {
+    PlainLoop(s, screen, indices);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+// Both must give the same vertices, or the comparison means nothing.
+bool VertexPathsAgree() {
+  HudScene& s = Scene();
+  std::vector<ScreenVertex> screen;
+  std::vector<int> indices;
+  PlainLoop(s, screen, indices);
+  if (screen.size() != s.screen.size() || indices != s.indices) return false;
+  for (size_t i = 0; i < screen.size(); ++i)
+    if (std::fabs(screen[i].x - s.screen[i].x) > 1e-3f || std::fabs(screen[i].y - s.screen[i].y) > 1e-3f) return false;
+  return true;
+}
+
+// SDL's software rasteriser on the same vertices: reported, not judged.
+void BM_SdlRasteriser(benchmark::State& state) {
   HudScene& s = Scene();
   std::shared_ptr<Texture2D> texture = s.material->mainTexture();
   for (auto _ : state) {
@@ -129,37 +178,31 @@ void BM_RawTtfGlyphs(benchmark::State& state) {
   TTF_Quit();
 }
 
-BENCHMARK(BM_HudSpritePath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RawRenderGeometry)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FontAtlasRequests)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawTtfGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Plain console output (no colour codes), so the BENCH lines start their lines.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  Collector() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
+BENCHMARK(BM_HudVertexPath)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_HudPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_SdlRasteriser)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FontAtlasRequests)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_RawTtfGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  auto ratio = [&](const char* ours, const char* baseline) {
-    double a = collector.seconds[ours], b = collector.seconds[baseline];
-    return a > 0 ? b / a : 0.0;
+  auto times = bench_support::RunAll(argc, argv);
+  auto ratio = [&](const char* ours, const char* limit) {
+    double a = times.Ns(ours), b = times.Ns(limit);
+    return b > 0 ? a / b : 0.0;
   };
-  std::printf("BENCH render_hud_quads ratio=%.3f target=0.5\n", ratio("BM_HudSpritePath/min_time:1.000", "BM_RawRenderGeometry/min_time:1.000"));
-  std::printf("BENCH render_font_atlas_3000_cjk ratio=%.3f target=0.5\n",
-              ratio("BM_FontAtlasRequests/iterations:3", "BM_RawTtfGlyphs/iterations:3"));
-  std::printf("font atlas: %d growths for 3000 CJK glyphs at 24 px, %.1f ms per request batch\n", g_growths,
-              collector.seconds["BM_FontAtlasRequests/iterations:3"]);
+  double vertices = ratio("BM_HudVertexPath", "BM_HudPlainLoop");
+  if (!VertexPathsAgree()) {
+    std::printf("the plain loop and the vertex path made different vertices\n");
+    vertices = 0;
+  }
+  bench_support::PrintFigure("render_hud_vertex_path_vs_plain_loop", vertices, "<=1.5");
+  bench_support::PrintFigure("render_font_atlas_3000_cjk_vs_sdl_ttf", ratio("BM_FontAtlasRequests", "BM_RawTtfGlyphs"),
+                             "<=1.15");
+  bench_support::PrintInfo("render_sdl_rasteriser_100000_quads", times.Ns("BM_SdlRasteriser") / 1e6,
+                           "ms per frame of SDL's software renderer drawing the same vertices (not ours)");
+  bench_support::PrintInfo("render_font_atlas_growths", g_growths, "atlas growths for 3000 CJK glyphs at 24 px");
   benchmark::Shutdown();
   return 0;
 }

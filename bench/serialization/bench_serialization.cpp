@@ -219,16 +219,16 @@ int main(int argc, char** argv) {
     return (b == collector.times.end() || m == collector.times.end() || m->second <= 0) ? 0.0
                                                                                          : b->second / m->second;
   };
-  std::printf("BENCH serialization_write_int32 ratio=%.3f target=0.2\n", ratio("BM_Memcpy4MB", "BM_WriteInt32"));
-  std::printf("BENCH serialization_read_int32 ratio=%.3f target=0.2\n", ratio("BM_Memcpy4MB", "BM_ReadInt32"));
-  std::printf("BENCH serialization_write_int32_array ratio=%.3f target=0.2\n",
+  std::printf("BENCH serialization_write_int32 ratio=%.3f target=>=0.2\n", ratio("BM_Memcpy4MB", "BM_WriteInt32"));
+  std::printf("BENCH serialization_read_int32 ratio=%.3f target=>=0.2\n", ratio("BM_Memcpy4MB", "BM_ReadInt32"));
+  std::printf("BENCH serialization_write_int32_array ratio=%.3f target=>=0.2\n",
               ratio("BM_Memcpy4MB", "BM_WriteInt32Array"));
-  std::printf("BENCH serialization_read_int32_array ratio=%.3f target=0.2\n", ratio("BM_Memcpy4MB", "BM_ReadInt32Array"));
-  std::printf("BENCH serialization_write_records ratio=%.3f target=0.2\n", ratio("BM_MemcpyRecords", "BM_WriteRecords"));
-  std::printf("BENCH serialization_read_records ratio=%.3f target=0.2\n", ratio("BM_MemcpyRecords", "BM_ReadRecords"));
-  std::printf("BENCH serialization_betterlist_add ratio=%.3f target=0.8\n", ratio("BM_VectorPushBack", "BM_BetterListAdd"));
+  std::printf("BENCH serialization_read_int32_array ratio=%.3f target=>=0.2\n", ratio("BM_Memcpy4MB", "BM_ReadInt32Array"));
+  std::printf("BENCH serialization_write_records ratio=%.3f target=>=0.2\n", ratio("BM_MemcpyRecords", "BM_WriteRecords"));
+  std::printf("BENCH serialization_read_records ratio=%.3f target=>=0.2\n", ratio("BM_MemcpyRecords", "BM_ReadRecords"));
+  std::printf("BENCH serialization_betterlist_add ratio=%.3f target=>=0.8\n", ratio("BM_VectorPushBack", "BM_BetterListAdd"));
   // Allocations made by all steady-state refills together; the limit is none.
-  std::printf("BENCH serialization_betterlist_refill_allocations ratio=%llu target=0\n",
+  std::printf("BENCH serialization_betterlist_refill_allocations ratio=%llu target=<=0 limit=budget\n",
               static_cast<unsigned long long>(g_refillAllocations));
   return 0;
 }

@@ -23,7 +23,7 @@ class TimeCollector : public benchmark::ConsoleReporter {
       if (r.iterations <= 0 || r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       std::string name = r.run_name.function_name;
       if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      double t = r.GetAdjustedRealTime();
+      double t = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
       auto it = nsPerIteration.find(name);
       if (it == nsPerIteration.end() || t < it->second) nsPerIteration[name] = t;
     }

@@ -30,7 +30,8 @@ EventManager::EventManager() {
 }
 
 bool EventManager::AddListener(uint32_t eventId, const EventHandler& handler) {
-  Chain& chain = _listenerMap[eventId];
+  Chain* found = FindChain(eventId);
+  Chain& chain = found ? *found : _listenerMap[eventId];
   if (chain.ContainsSameObject(handler)) {
     LogUtils::LogWarning("AddListener-Repeat Event Handler On Event:{0},Handler:{1}", eventId, Describe(handler));
     return false;
@@ -49,6 +50,15 @@ bool EventManager::RemoveListener(uint32_t eventId, const EventHandler& handler)
   return true;
 }
 
+EventManager::Chain* EventManager::FindChain(uint32_t eventId) {
+  if (_lastChain && _lastId == eventId) return _lastChain;
+  auto it = _listenerMap.find(eventId);
+  if (it == _listenerMap.end()) return nullptr;
+  _lastId = eventId;
+  _lastChain = &it->second;
+  return _lastChain;
+}
+
 bool EventManager::EventHaveListener(uint32_t eventId) const {
   auto it = _listenerMap.find(eventId);
   return it != _listenerMap.end() && !it->second.empty();
@@ -60,14 +70,14 @@ bool EventManager::TriggerEvent(const EventPtr& event) {
     return false;
   }
   uint32_t id = event->GetEventType();
-  auto it = _listenerMap.find(id);
-  if (it == _listenerMap.end() || it->second.empty()) {
+  const Chain* chain = FindChain(id);
+  if (!chain || chain->empty()) {
     LogUtils::Log("TriggerEvent-No One is listening this Event:{0}", id);
     return false;
   }
   // The chain walks the list it had when invocation began, so handlers may
   // add or remove listeners; map entries stay put because keys are never erased.
-  it->second.Invoke(event);
+  chain->Invoke(event);
   return true;
 }
 
@@ -77,12 +87,12 @@ bool EventManager::QueueEvent(const EventPtr& event) {
     return false;
   }
   uint32_t id = event->GetEventType();
-  auto it = _listenerMap.find(id);
-  if (it == _listenerMap.end() || it->second.empty()) {
+  const Chain* chain = FindChain(id);
+  if (!chain || chain->empty()) {
     LogUtils::LogError("SkipEvent No One is listening this Event:{0}", id);
     return false;
   }
-  _eventQueueList[_activeQueue].push_back({event, &it->second});
+  _eventQueueList[_activeQueue].push_back({event, chain});
   return true;
 }
 
@@ -116,7 +126,7 @@ bool EventManager::Update(int64_t maxMillis) {
   // queue, which the next swap empties.
   for (size_t i = 0; i < pending.size(); ++i) {
     EventPtr event = std::move(pending[i].event);
-    if (!pending[i].chain->empty()) pending[i].chain->Invoke(event);
+    pending[i].chain->Invoke(event);  // an emptied chain invokes nothing
     if (maxMillis != 0) {
       if (BudgetClockMillis() - start >= maxMillis) {
         if (i + 1 == pending.size()) {

@@ -49,4 +49,10 @@ class EventManager final : public IEventMgr {
   };
   std::vector<Queued> _eventQueueList[MaxEventQueue];
   int _activeQueue = 0;
+  // The chain of the id looked up last: a frame raises the same few ids
+  // again and again, and the hashed lookup costs more than the delivery.
+  // Safe to keep because keys are never erased.
+  Chain* FindChain(uint32_t eventId);
+  uint32_t _lastId = 0;
+  Chain* _lastChain = nullptr;
 };

@@ -49,14 +49,14 @@ class Delegate<R(A...)> {
   Delegate(std::nullptr_t) {}
   // A delegate over a callable with an explicit equality key.
   Delegate(std::function<R(A...)> fn, DelegateKey key)
-      : impl_(std::make_shared<Impl>(Impl{std::move(fn), key})) {}
+      : impl_(std::make_shared<Impl>(Impl{{}, false, std::move(fn), key})) {}
   // The same, for callables whose equal delegates are also the same object.
   Delegate(std::function<R(A...)> fn, DelegateKey key, IdentityIsKey)
-      : impl_(std::make_shared<Impl>(Impl{std::move(fn), key, true})) {}
+      : impl_(std::make_shared<Impl>(Impl{{}, true, std::move(fn), key})) {}
   // A delegate over any callable; it is equal only to its own copies.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
                                               !std::is_same_v<std::decay_t<F>, Delegate>>>
-  Delegate(F fn) : impl_(std::make_shared<Impl>(Impl{std::function<R(A...)>(std::move(fn)), {}})) {
+  Delegate(F fn) : impl_(std::make_shared<Impl>(Impl{{}, false, std::function<R(A...)>(std::move(fn)), {}})) {
     impl_->key = {impl_.get(), nullptr};
   }
   // A delegate calling `Method` on `target`; equal to every other delegate so made.
@@ -82,10 +82,12 @@ class Delegate<R(A...)> {
   template <class...>
   friend class HandlerChain;
   struct Impl {
+    // First, next to the reference counts: adding to a chain touches both,
+    // so they should share a cache line.
+    mutable detail::ChainMembership membership;
+    bool identityIsKey = false;
     std::function<R(A...)> fn;
     DelegateKey key;
-    bool identityIsKey = false;
-    mutable detail::ChainMembership membership;
   };
   template <auto Method, class T>
   static void Thunk() {}

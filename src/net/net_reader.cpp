@@ -8,10 +8,6 @@
 #include "net/zlib_gzip.h"
 #include "util/log_utils.h"
 
-enum class NetReader::Field : uint8_t {
-  Byte, SByte, Short, UShort, Int, UInt, Float, Double, ULong, Int64, DateTime, String, Bytes
-};
-
 namespace {
 
 struct FieldMessages {
@@ -108,26 +104,6 @@ void NetReader::TakeFailed(int64_t width, Field field) {
   if (field == Field::Int) LogUtils::Log("{0}{1}", text, ActionId());
   else LogUtils::Log("{0}", text);
 }
-
-template <class T>
-T NetReader::ReadScalar(Field field) {
-  const uint8_t* at = Take(sizeof(T), field);
-  if (!at) return T{};
-  T v;
-  std::memcpy(&v, at, sizeof(T));  // the wire and every supported target are little-endian
-  return v;
-}
-
-uint8_t NetReader::GetByte() { return ReadScalar<uint8_t>(Field::Byte); }
-int8_t NetReader::GetSByte() { return ReadScalar<int8_t>(Field::SByte); }
-int16_t NetReader::GetShort() { return ReadScalar<int16_t>(Field::Short); }
-uint16_t NetReader::GetUShort() { return ReadScalar<uint16_t>(Field::UShort); }
-int32_t NetReader::GetInt() { return ReadScalar<int32_t>(Field::Int); }
-uint32_t NetReader::GetUInt() { return ReadScalar<uint32_t>(Field::UInt); }
-float NetReader::GetFloat() { return ReadScalar<float>(Field::Float); }
-double NetReader::GetDouble() { return ReadScalar<double>(Field::Double); }
-uint64_t NetReader::GetULong() { return ReadScalar<uint64_t>(Field::ULong); }
-int64_t NetReader::ReadInt64() { return ReadScalar<int64_t>(Field::Int64); }
 
 NetDateTime NetReader::GetDateTime() {
   const uint8_t* at = Take(8, Field::DateTime);

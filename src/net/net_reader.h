@@ -3,6 +3,7 @@
 // body read field by field, with nested length-prefixed records. Short or
 // malformed bodies give neutral values and a log line, never a failure.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,16 +46,16 @@ class NetReader {
   const std::optional<std::string>& Data() const { return data_; }
   int32_t Position() const { return pos_; }
 
-  uint8_t GetByte();
-  int8_t GetSByte();
-  int16_t GetShort();
-  uint16_t GetUShort();
-  int32_t GetInt();
-  uint32_t GetUInt();
-  float GetFloat();
-  double GetDouble();
-  uint64_t GetULong();
-  int64_t ReadInt64();
+  uint8_t GetByte() { return Read<uint8_t>(Field::Byte); }
+  int8_t GetSByte() { return Read<int8_t>(Field::SByte); }
+  int16_t GetShort() { return Read<int16_t>(Field::Short); }
+  uint16_t GetUShort() { return Read<uint16_t>(Field::UShort); }
+  int32_t GetInt() { return Read<int32_t>(Field::Int); }
+  uint32_t GetUInt() { return Read<uint32_t>(Field::UInt); }
+  float GetFloat() { return Read<float>(Field::Float); }
+  double GetDouble() { return Read<double>(Field::Double); }
+  uint64_t GetULong() { return Read<uint64_t>(Field::ULong); }
+  int64_t ReadInt64() { return Read<int64_t>(Field::Int64); }
   int64_t GetLong() { return ReadInt64(); }
   NetDateTime GetDateTime();
   std::optional<std::string> GetString(int32_t length);
@@ -70,14 +71,33 @@ class NetReader {
   void RecordEnd();
   size_t RecordDepth() const { return records_.size(); }
 
+  enum class Field : uint8_t {
+    Byte, SByte, Short, UShort, Int, UInt, Float, Double, ULong, Int64, DateTime, String, Bytes
+  };
+
  private:
-  enum class Field : uint8_t;
+  // A small field: the common case (the body holds it and the open record,
+  // if any, has room) is inline, everything else goes through Take.
+  template <class T>
+  T Read(Field field) {
+    constexpr int32_t kWidth = static_cast<int32_t>(sizeof(T));
+    if (static_cast<int64_t>(buffer_.size()) - pos_ >= kWidth) {
+      RECORDINFO* top = records_.empty() ? nullptr : &records_.back();
+      if (!top || static_cast<int64_t>(top->RecordReadSize) + kWidth <= top->RecordSize) {
+        T v;
+        std::memcpy(&v, buffer_.data() + pos_, sizeof(T));  // the wire and every supported target are little-endian
+        pos_ += kWidth;
+        if (top) top->RecordReadSize += kWidth;
+        return v;
+      }
+    }
+    TakeFailed(kWidth, field);
+    return T{};
+  }
   // Moves over `width` bytes. Null when the body is too short (nothing moves)
   // or the open record is overrun (the bytes are consumed, not counted).
   const uint8_t* Take(int64_t width, Field field);
   void TakeFailed(int64_t width, Field field);  // logs, and consumes a record overrun
-  template <class T>
-  T ReadScalar(Field field);
 
   std::shared_ptr<IHeadFormater> formater_;
   std::optional<PackageHead> head_;

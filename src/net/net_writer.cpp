@@ -1,11 +1,12 @@
 #include "net/net_writer.h"
 
-#include <openssl/evp.h>
-
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "net/crypto/md5_utils.h"
 
 namespace {
 
@@ -14,22 +15,31 @@ void AppendLE32(Bytes& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
-std::string HexMd5(const void* data, size_t size) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(data, size, digest, &len, EVP_md5(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out(len * 2, '0');
-  for (unsigned i = 0; i < len; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  return out;
-}
+// Bytes copied as they are by the URL escaping: letters, digits and ( ) * - . _ ~.
+constexpr std::array<bool, 256> kCopiedAsIs = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  for (char c : std::string_view("()*-._~")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
 
-bool CopiedAsIs(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         (c != 0 && std::strchr("()*-._~", c) != nullptr);  // strchr finds the terminator too
+// Appends the URL escape of `text` to `out`.
+void AppendEscaped(std::string& out, std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() * 3);
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      out += '+';
+    } else if (kCopiedAsIs[c]) {
+      out += static_cast<char>(c);
+    } else {
+      const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+      out.append(escape, 3);
+    }
+  }
 }
 
 template <class T>
@@ -79,10 +89,10 @@ void NetWriter::WriteInt32(std::string_view key, int32_t value) {
 
 void NetWriter::WriteFloat(std::string_view key, float value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
-  std::string text = buf;
+  const char* text = buf;
   if (std::isnan(value)) text = "NaN";
   else if (std::isinf(value)) text = value > 0 ? "Infinity" : "-Infinity";
+  else std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(value));
   params_.append("&").append(key).append("=").append(text);
 }
 
@@ -98,28 +108,18 @@ void NetWriter::WriteWord(std::string_view key, uint16_t value) {
 
 void NetWriter::WriteString(std::string_view key, const std::optional<std::string>& text) {
   if (!text) return;
-  params_.append("&").append(key).append("=").append(url_encode(*text));
+  params_.append("&").append(key).append("=");
+  AppendEscaped(params_, *text);
 }
 
-std::string NetWriter::GetMd5String(std::string_view text) { return HexMd5(text.data(), text.size()); }
-std::string NetWriter::GetMd5String(const Bytes& data) { return HexMd5(data.data(), data.size()); }
+std::string NetWriter::GetMd5String(std::string_view text) {
+  return crypto::Md5Hex(crypto::AsBytes(text));
+}
+std::string NetWriter::GetMd5String(const Bytes& data) { return crypto::Md5Hex(crypto::ByteView(data.data(), data.size())); }
 
 std::string NetWriter::url_encode(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(text.size() * 3);
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == ' ') {
-      out += '+';
-    } else if (CopiedAsIs(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  AppendEscaped(out, text);
   return out;
 }
 
@@ -138,9 +138,17 @@ Bytes NetWriter::PostData() {
   if (head_ && !head_->empty()) {
     result = GetDataBuffer();
   } else {
-    std::string signedText = params_ + "&sign=" + GetMd5String(params_ + md5Key_);
-    postText_ = (IsSocket ? "?d=" : "d=") + url_encode(signedText);
-    result.assign(postText_.begin(), postText_.end());
+    // The digest covers the text and the key, fed in two pieces; the signed
+    // text is escaped straight into the post text.
+    const std::string sign = crypto::Md5Hex({crypto::AsBytes(params_), crypto::AsBytes(md5Key_)});
+    postText_.assign(IsSocket ? "?d=" : "d=");
+    AppendEscaped(postText_, params_);
+    AppendEscaped(postText_, "&sign=");
+    postText_ += sign;  // hex digits need no escaping
+    result.reserve(postText_.size() + (IsSocket ? 4 : 0));
+    if (IsSocket) AppendLE32(result, static_cast<int32_t>(postText_.size()));
+    result.insert(result.end(), postText_.begin(), postText_.end());
+    return result;
   }
   if (IsSocket) {
     Bytes framed;

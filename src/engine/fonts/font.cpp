@@ -145,7 +145,18 @@ bool Font::RequestCharactersInTexture(const std::string& text, int size, FontSty
   if (size <= 0) size = defaultSize_;
   const int rebuildsBefore = rebuilds_;
   bool all = true, added = false;
-  for (char32_t ch : DecodeUtf8(text)) {
+  const std::u32string chars = DecodeUtf8(text);
+  // A long request of new characters (a page of Chinese text) would grow the
+  // atlas again and again, re-packing every glyph each time: make room for
+  // all of them at once, from an estimate of a square glyph of that size.
+  int64_t newChars = 0;
+  for (char32_t ch : chars) newChars += glyphs_.count({ch, size, static_cast<int>(style)}) ? 0 : 1;
+  const int64_t cell = static_cast<int64_t>(size + kPadding) * (size + kPadding);
+  const int64_t room = newChars * cell;
+  const int64_t free = static_cast<int64_t>(packer_.width) * packer_.height -
+                       (static_cast<int64_t>(packer_.y) * packer_.width + static_cast<int64_t>(packer_.x) * packer_.shelfHeight);
+  if (newChars > 64 && room > free) Grow(room);  // a failed grow leaves the per-glyph growth below to say so
+  for (char32_t ch : chars) {
     if (glyphs_.count({ch, size, static_cast<int>(style)})) continue;
     const bool ok = AddGlyph(ch, size, style);
     added = added || ok;
@@ -180,26 +191,34 @@ bool Font::AddGlyph(char32_t ch, int size, FontStyle style) {
   g.info.advance = advance;
   if (maxx > minx && maxy > miny) {
     SDL_Surface* rendered = TTF_RenderGlyph32_Blended(face->font, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (rendered) SDL_FreeSurface(rendered);
-    if (!rgba) return false;
+    if (!rendered) return false;
+    // Blended glyphs come as 32-bit pixels with alpha; anything else is
+    // converted first (reading the alpha in place saves a copy per glyph).
+    SDL_Surface* pixels = rendered;
+    if (rendered->format->BytesPerPixel != 4 || rendered->format->Amask == 0) {
+      pixels = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(rendered);
+      if (!pixels) return false;
+    }
+    const Uint8 alphaShift = pixels->format->Ashift;
     // SDL_ttf puts the pen at x = max(0, -minX) and the baseline at the ascent.
     const int penX = minx < 0 ? -minx : 0, baseline = TTF_FontAscent(face->font);
     g.w = maxx - minx;
     g.h = maxy - miny;
     g.alpha.assign(static_cast<size_t>(g.w) * static_cast<size_t>(g.h), 0);
-    SDL_LockSurface(rgba);
+    SDL_LockSurface(pixels);
+    // Columns of the glyph box that lie inside the surface.
+    const int x0 = std::max(0, -(penX + minx)), x1 = std::min(g.w, pixels->w - (penX + minx));
     for (int y = 0; y < g.h; ++y) {
       const int sy = baseline - maxy + y;
-      if (sy < 0 || sy >= rgba->h) continue;
-      const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(sy) * rgba->pitch;
-      for (int x = 0; x < g.w; ++x) {
-        const int sx = penX + minx + x;
-        if (sx >= 0 && sx < rgba->w) g.alpha[static_cast<size_t>(y) * static_cast<size_t>(g.w) + static_cast<size_t>(x)] = row[sx * 4 + 3];
-      }
+      if (sy < 0 || sy >= pixels->h) continue;
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                                        static_cast<ptrdiff_t>(sy) * pixels->pitch);
+      uint8_t* out = g.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(g.w);
+      for (int x = x0; x < x1; ++x) out[x] = static_cast<uint8_t>(row[penX + minx + x] >> alphaShift);
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    SDL_UnlockSurface(pixels);
+    SDL_FreeSurface(pixels);
   }
   const Key key{ch, size, static_cast<int>(style)};
   if (g.w > 0 && !packer_.Place(g)) {
@@ -234,11 +253,16 @@ bool Font::Packer::Place(Glyph& g) {
 }
 
 void Font::Blit(const Glyph& g) {
-  // Bitmaps are top row first; the texture keeps its bottom row first.
-  for (int y = 0; y < g.h; ++y)
-    for (int x = 0; x < g.w; ++x)
-      texture_->SetPixel(g.x + x, g.y + (g.h - 1 - y),
-                         {255, 255, 255, g.alpha[static_cast<size_t>(y) * static_cast<size_t>(g.w) + static_cast<size_t>(x)]});
+  // Bitmaps are top row first; the texture keeps its bottom row first. One
+  // block copy per glyph instead of a checked call per pixel.
+  thread_local std::vector<Rgba32> block;
+  block.resize(static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
+  for (int y = 0; y < g.h; ++y) {
+    const uint8_t* in = g.alpha.data() + static_cast<size_t>(g.h - 1 - y) * static_cast<size_t>(g.w);
+    Rgba32* out = block.data() + static_cast<size_t>(y) * static_cast<size_t>(g.w);
+    for (int x = 0; x < g.w; ++x) out[x] = {255, 255, 255, in[x]};
+  }
+  texture_->SetPixels(g.x, g.y, g.w, g.h, block.data());
 }
 
 void Font::UpdateUv(Glyph& g) {
@@ -254,7 +278,7 @@ void Font::UpdateUv(Glyph& g) {
   g.info.uvTopRight = {u1, v1};
 }
 
-bool Font::Grow() {
+bool Font::Grow(int64_t room) {
   // Tallest first packs shelves tightly; the size doubles until everything
   // fits. Nothing changes when even the largest atlas is too small.
   std::vector<Glyph*> order;
@@ -276,7 +300,8 @@ bool Font::Grow() {
     bool fits = true;
     for (Glyph* g : order)
       if (!(fits = trial.Place(*g))) break;
-    if (fits) break;
+    const int64_t used = static_cast<int64_t>(trial.y) * w + static_cast<int64_t>(trial.x) * trial.shelfHeight;
+    if (fits && static_cast<int64_t>(w) * h - used >= room) break;
   }
   packer_ = trial;
   texture_->Reinitialize(w, h);

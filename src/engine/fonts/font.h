@@ -89,7 +89,9 @@ class Font {
   };
   void Blit(const Glyph& g);
   void UpdateUv(Glyph& g);
-  bool Grow();
+  // Re-packs into a bigger atlas with at least `room` free pixels besides
+  // what the glyphs take; false (nothing changed) past the largest size.
+  bool Grow(int64_t room = 0);
 
   std::string name_;
   std::vector<uint8_t> bytes_;

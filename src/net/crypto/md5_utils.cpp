@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
 #include <new>
 
 namespace crypto {
@@ -17,10 +18,36 @@ std::string ToLowerHex(const unsigned char* digest, unsigned length) {
   return hex;
 }
 
+// Fetched once: every EVP_md5() use would look the algorithm up in the
+// provider again.
+const EVP_MD* Md5Algorithm() {
+  static const EVP_MD* const md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
+  return md;
+}
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
 }  // namespace
 
+std::string Md5Hex(std::initializer_list<ByteView> pieces) {
+  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> ctx(EVP_MD_CTX_new());
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  // Only an exhausted allocator makes these fail.
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), Md5Algorithm(), nullptr) != 1) throw std::bad_alloc();
+  for (ByteView piece : pieces)
+    if (EVP_DigestUpdate(ctx.get(), piece.data(), piece.size()) != 1) throw std::bad_alloc();
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) throw std::bad_alloc();
+  return ToLowerHex(digest, length);
+}
+
 Md5Stream::Md5Stream() : m_ctx(EVP_MD_CTX_new()) {
-  if (m_ctx == nullptr || EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) != 1) {
+  if (m_ctx == nullptr || EVP_DigestInit_ex(m_ctx, Md5Algorithm(), nullptr) != 1) {
     EVP_MD_CTX_free(m_ctx);
     throw std::bad_alloc();
   }
@@ -42,8 +69,4 @@ std::string Md5Stream::FinishHex() {
 
 }  // namespace crypto
 
-std::string MD5Utils::Encrypt(crypto::ByteView bytes) {
-  crypto::Md5Stream md5;
-  md5.Update(bytes);
-  return md5.FinishHex();
-}
+std::string MD5Utils::Encrypt(crypto::ByteView bytes) { return crypto::Md5Hex(bytes); }

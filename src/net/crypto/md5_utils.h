@@ -1,5 +1,6 @@
 #pragma once
 // MD5Utils: MD5 digests written as 32 lower-case hex digits.
+#include <initializer_list>
 #include <string>
 
 #include "net/crypto/bytes.h"
@@ -12,6 +13,12 @@ class MD5Utils {
 };
 
 namespace crypto {
+
+// The MD5 of the pieces, one after the other, in hex. The algorithm is
+// fetched from the provider once per process and the digest context is
+// reused per thread, so a digest costs no lookup and no allocation.
+std::string Md5Hex(std::initializer_list<ByteView> pieces);
+inline std::string Md5Hex(ByteView bytes) { return Md5Hex({bytes}); }
 
 // An incremental MD5 for input that arrives in pieces (files).
 class Md5Stream {
