@@ -9,6 +9,8 @@
 #include "app/lua_mgr.h"
 #include "command_line.h"
 #include "composition.h"
+#include "console.h"
+#include "exec_run.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -34,6 +36,18 @@ int WriteScriptDocs(const std::string& path) {
   return 0;
 }
 
+// The console evaluates in the --exec state, or in the booted game's.
+void StartConsole(LuaMgr* exec, const std::string& historyFile) {
+  engine::Node* node = engine::Node::Create("LuaConsole");
+  node->DontDestroyOnLoad();
+  node->AddComponent<LuaConsole>()->Bind(
+      [exec]() -> lua::State* {
+        LuaMgr* mgr = exec ? exec : dynamic_cast<LuaMgr*>(AppMgr::ScriptManager());
+        return mgr ? mgr->state() : nullptr;
+      },
+      historyFile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +63,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::platform_log::SetMinLevel(cl.logLevel);
+  engine::platform_log::SetMinLevel(cl.dev.gameLogLevel, engine::LogSource::Script);
   engine::Player player(cl.player);
   if (!cl.scriptDocs.empty()) return WriteScriptDocs(cl.scriptDocs);
   if (!engine::platform_log::SetFile(cl.player.folders.persistent + "/bramblecrest.log"))
@@ -60,9 +75,11 @@ int main(int argc, char** argv) {
   if (!cl.gameServer.empty()) ::setenv("BC_GAME_SERVER", cl.gameServer.c_str(), 1);
   for (const auto& [key, value] : cl.settings) AppSettings::Set(key, value);
 
-  const bool exec = !cl.execFile.empty();
-  if (exec && !std::ifstream(cl.execFile)) {
-    std::fprintf(stderr, "bramblecrest: cannot read %s\n", cl.execFile.c_str());
+  // A console alone runs no boot; with --source it joins the running game.
+  const bool exec = !cl.execFile.empty() || (cl.dev.repl && cl.dev.source.empty());
+  const std::string execTarget = cl.execFile.empty() ? std::string() : ResolveExecTarget(cl.execFile, &error);
+  if (!cl.execFile.empty() && execTarget.empty()) {
+    std::fprintf(stderr, "bramblecrest: %s\n", error.c_str());
     return 1;
   }
   if (exec) {
@@ -82,7 +99,7 @@ int main(int argc, char** argv) {
   if (exec) {
     InstallScriptHost(AppMgr::Services());
     script = std::make_unique<LuaMgr>();
-    if (!script->RunFile(cl.execFile)) {
+    if (!RunExecTarget(*script, execTarget)) {
       std::fprintf(stderr, "bramblecrest: %s raised a Lua error\n", cl.execFile.c_str());
       script.reset();
       return 1;
@@ -91,6 +108,7 @@ int main(int argc, char** argv) {
     LogUtils::Log("bramblecrest: platform {0}, persistent folder {1}", engine::PlatformName(cl.player.platform),
                   cl.player.folders.persistent);
   }
+  if (cl.dev.repl) StartConsole(script.get(), cl.player.folders.persistent + "/console_history");
   int status = player.Run();
   if (script) script->StopScriptEngine();
   LogUtils::Log("bramblecrest: quit after {0} frames", player.time().frameCount);

@@ -146,13 +146,26 @@ void LuaMgr::StartLooper() {
 
 bool LuaMgr::RunFile(const std::string& path) {
   namespace fs = std::filesystem;
-  _loader.SetReadFromBundles(false);
   fs::path file = fs::absolute(path);
+  _loader.SetReadFromBundles(false);
   _loader.AddSearchPath(file.parent_path().string());
   CreateState();
   lua_settop(_luaState->L(), 0);
   _luaState->Start();
   bool ok = _luaState->DoFile(file.filename().string()).ok;
+  if (ok && _luaState->HasGlobalFunction("Main")) ok = CallMain();
+  StartLooper();
+  return ok;
+}
+
+bool LuaMgr::RunSource(const std::string& code, const std::string& chunkName, const std::string& searchFolder) {
+  _loader.SetReadFromBundles(false);
+  _loader.AddSearchPath(searchFolder);
+  CreateState();
+  lua_settop(_luaState->L(), 0);
+  _luaState->Start();
+  bool ok = _luaState->DoString(code, chunkName).ok;
+  if (ok && _luaState->HasGlobalFunction("Main")) ok = CallMain();
   StartLooper();
   return ok;
 }
