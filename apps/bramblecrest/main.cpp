@@ -7,6 +7,7 @@
 #include "app/app_mgr.h"
 #include "app/app_settings.h"
 #include "app/lua_mgr.h"
+#include "assets/asset.h"
 #include "command_line.h"
 #include "composition.h"
 #include "console.h"
@@ -19,6 +20,16 @@
 
 namespace {
 
+// The type strings vesk.Assets.LoadAsset(path, assetType) takes.
+void WriteAssetTypes(std::ostream& out) {
+  RegisterShellTypes();
+  out << "## Asset type strings\n\n"
+         "The `assetType` of `vesk.Assets.LoadAsset` and `LoadAssetAsync`; an empty type picks one by the\n"
+         "file's extension. A request that names another type logs the path, the type and the known types.\n\n";
+  for (const std::string& type : vesk::AssetLoaders::Types()) out << "- `\"" << type << "\"`\n";
+  out << "\n";
+}
+
 int WriteScriptDocs(const std::string& path) {
   lua::State state;
   RegisterScriptSurface(state);
@@ -29,6 +40,7 @@ int WriteScriptDocs(const std::string& path) {
          "`bramblecrest --write-script-docs docs/scripting.md`; do not edit by hand. How values,\n"
          "objects, callbacks and routines cross is in docs/lua-binding.md.\n\n";
   state.registry().WriteMarkdown(out);
+  WriteAssetTypes(out);
   if (!out) {
     std::fprintf(stderr, "bramblecrest: cannot write %s\n", path.c_str());
     return 1;
