@@ -64,7 +64,8 @@ void LuaConsole::Bind(std::function<lua::State*()> target, std::string historyFi
 }
 
 void LuaConsole::Update() {
-  if (ended_) return;
+  // Lines wait in the input until the game's scripts have started.
+  if (ended_ || !target_ || !target_()) return;
   while (!ended_ && StdinReadable()) {
     if (terminal_) {
       if (AtEndOfInput()) OnTerminalLine(nullptr);

@@ -79,3 +79,14 @@ TEST(ConsoleAndExec, TheGamesLinesStayInOrderUnderAQuietRuntime) {
   EXPECT_EQ(quiet.Output().find("hidden"), std::string::npos) << quiet.Output();
   EXPECT_NE(quiet.Output().find("shown"), std::string::npos) << quiet.Output();
 }
+
+TEST(ConsoleAndExec, TheConsoleJoinsTheRunningGamesScripts) {
+  TempDir dir;
+  ScriptGame game(dir, {{"LuaBytes/Main.lua", "score = 0\nfunction Main() score = 7 end\n"}});
+  ASSERT_EQ(game.Pack(), "");
+  std::string args;
+  for (const std::string& a : game.PlayerArgs({"--source", game.source(), "--repl"})) args += "'" + a + "' ";
+  ChildProcess p = WithInput(dir, "'score is ' .. score\nAppBehaviour.QuitApp()\n", args);
+  EXPECT_EQ(p.Wait(), 0) << p.Output();
+  EXPECT_NE(p.Output().find("score is 7"), std::string::npos) << "lines wait until Main has run\n" << p.Output();
+}
