@@ -11,6 +11,7 @@
 # --headless --frames 300. Everything it writes goes below
 # <build-dir>/play/<folder name>/ (or $BC_PLAY_WORK).
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0; fi
 BUILD=${1:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
 SOURCE=${2:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
 shift 2
