@@ -7,6 +7,7 @@
 #include "app/app_behaviour.h"
 #include "app/app_const.h"
 #include "app/app_mgr.h"
+#include "app/app_settings.h"
 #include "engine/node.h"
 #include "lua/looper.h"
 #include "lua/diagnostics.h"
@@ -124,7 +125,8 @@ void LuaMgr::StartLiveReload() {
   engine::Node* node = engine::Node::Create("LuaLiveReload");
   if (!node) return;
   lua::LiveReload* reload = node->AddComponent<lua::LiveReload>();
-  reload->Bind(*_luaState, Ports().luaSourceFolder);
+  const int maxFiles = AppSettings::GetInt("hotReloadMaxFiles", static_cast<int>(lua::SourceWatcher::kDefaultMaxFiles));
+  reload->Bind(*_luaState, Ports().luaSourceFolder, static_cast<size_t>(std::max(1, maxFiles)));
   // A game whose Main failed starts once Main.lua is fixed.
   reload->onReloaded = [this](const std::string& name) {
     if (name != "Main.lua" || _luaLooper) return;
