@@ -138,6 +138,12 @@ void LuaMgr::StartLiveReload() {
 
 void LuaMgr::StartLooper() {
   if (_luaLooper) return;
+  // A tick spelt in another case is never called: say so once.
+  for (const char* tick : {"Update", "LateUpdate", "FixedUpdate"}) {
+    if (_luaState->HasGlobalFunction(tick)) continue;
+    std::string hint = lua::SimilarGlobalHint(_luaState->L(), tick);
+    if (!hint.empty()) LogUtils::LogWarning("scripts: no global function {0}{1}; it is not called", tick, hint);
+  }
   engine::Node* node = engine::Node::Create("LuaLooper");
   if (!node) return;
   lua::Looper* looper = node->AddComponent<lua::Looper>();
