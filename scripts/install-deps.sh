@@ -10,7 +10,7 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   zlib1g-dev libssl-dev libasio-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libimgui-dev
-  libzip-dev libstb-dev libtweeny-dev libbullet-dev
+  libzip-dev libstb-dev libtweeny-dev libbullet-dev libedit-dev
   libsdl2-mixer-dev libbox2d-dev librecast-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk unicode-data nginx-light curl xvfb

@@ -11,6 +11,7 @@
 # --headless --frames 300. Everything it writes goes below
 # <build-dir>/play/<folder name>/ (or $BC_PLAY_WORK).
 set -euo pipefail
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0; fi
 BUILD=${1:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
 SOURCE=${2:?usage: play.sh <build-dir> <content-folder> [--rules FILE] [player options]}
 shift 2
@@ -28,21 +29,18 @@ mkdir -p "$WORK"
 
 "$BUILD/apps/bcpack/bcpack" --source "$SOURCE" --out "$WORK/content"
 
-SERVER_ARGS=(--port 0)
-[ -f "$RULES" ] && SERVER_ARGS+=(--rules "$RULES")
+SERVER_ARGS=()
+RULES_NOTE=" (bcserver's built-in answers only)"
+if [ -f "$RULES" ]; then
+  SERVER_ARGS+=(--rules "$RULES")
+  RULES_NOTE=" (rules $RULES)"
+fi
 SERVER_LOG="$WORK/bcserver.log"
-"$BUILD/apps/bcserver/bcserver" "${SERVER_ARGS[@]}" >"$SERVER_LOG" 2>&1 &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
-PORT=""
-for _ in $(seq 1 100); do
-  PORT=$(sed -n 's/^bcserver listening on \([0-9]*\).*/\1/p' "$SERVER_LOG" | head -n1)
-  [ -n "$PORT" ] && break
-  kill -0 $SERVER_PID 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$PORT" ] || { echo "play: bcserver did not start:" >&2; cat "$SERVER_LOG" >&2; exit 1; }
-echo "play: bcserver on 127.0.0.1:$PORT${RULES:+ (rules $RULES)}; log in $SERVER_LOG"
+# shellcheck source=bcserver-lib.sh
+. "$(dirname "$0")/bcserver-lib.sh"
+start_bcserver "$BUILD/apps/bcserver/bcserver" "$SERVER_LOG" "${SERVER_ARGS[@]}"
+PORT=$BCSERVER_PORT
+echo "play: bcserver on 127.0.0.1:$PORT$RULES_NOTE; log in $SERVER_LOG"
 
 "$BUILD/apps/bramblecrest/bramblecrest" --window --source "$SOURCE" --data "$(dirname "$SOURCE")" \
   --streaming "$WORK/content/packaged" --persistent "$WORK/persistent" --server "127.0.0.1:$PORT" "$@"

@@ -13,17 +13,10 @@ PERSISTENT=${BC_PERSISTENT:-$BUILD/demo-persistent}
 
 "$BUILD/apps/bcpack/bcpack" --source "$ROOT/demo/content" --out "$CONTENT"
 
-SERVER_LOG="$BUILD/demo-bcserver.log"
-"$BUILD/apps/bcserver/bcserver" --port 0 --rules "$ROOT/demo/server/rules.json" >"$SERVER_LOG" 2>&1 &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
-PORT=""
-for _ in $(seq 1 100); do
-  PORT=$(sed -n 's/^bcserver listening on \([0-9]*\).*/\1/p' "$SERVER_LOG" | head -n1)
-  [ -n "$PORT" ] && break
-  sleep 0.05
-done
-[ -n "$PORT" ] || { echo "run-demo: bcserver did not start; see $SERVER_LOG" >&2; exit 1; }
+# shellcheck source=bcserver-lib.sh
+. "$ROOT/scripts/bcserver-lib.sh"
+start_bcserver "$BUILD/apps/bcserver/bcserver" "$BUILD/demo-bcserver.log" --rules "$ROOT/demo/server/rules.json"
+PORT=$BCSERVER_PORT
 
 "$BUILD/apps/bramblecrest/bramblecrest" --headless --frames 300 \
   --data "$ROOT/demo" --streaming "$CONTENT/packaged" --content-url "file://$CONTENT/" \

@@ -23,6 +23,14 @@ int ParseDevOption(int argc, char** argv, int& i, DevOptions& out, std::string& 
     out.noUpdate = true;
     return 1;
   }
+  if (arg == "--game-log-level") {
+    if (i + 1 >= argc || !engine::ParseLogLevel(argv[i + 1], &out.gameLogLevel)) {
+      error = "--game-log-level needs info, warning or error";
+      return -1;
+    }
+    ++i;
+    return 1;
+  }
   if (arg == "--repl") {
     out.repl = true;
     return 1;
@@ -39,6 +47,10 @@ const char* DevUsageText() {
          "  --no-update            do not ask the content server: run the packaged content as it is\n"
          "                         (copied into the persistent folder when newer), as a device\n"
          "                         without network would\n"
+         "  --game-log-level L     info, warning or error: the lowest level of the game's own lines\n"
+         "                         (LogUtils from the scripts, print); default info. --log-level\n"
+         "                         sets the runtime's lines only, so --log-level warning quiets the\n"
+         "                         runtime and keeps the game's lines\n"
          "  --repl                 a Lua console on the terminal (line editing, history), with the\n"
          "                         frame loop running; works with --exec and with a boot\n";
 }

@@ -3,10 +3,13 @@
 // source folder with live scripts, skipping the content update, the console.
 #include <string>
 
+#include "engine/log.h"
+
 struct DevOptions {
   std::string source;     // --source DIR: a content source folder; scripts live from DIR/LuaBytes
   bool noUpdate = false;  // --no-update: run the packaged content, the content server is not asked
   bool repl = false;      // --repl: a Lua console on the terminal, frames running
+  engine::LogLevel gameLogLevel = engine::LogLevel::Info;  // --game-log-level: the scripts' own lines
 };
 
 // Parses the option at argv[i] when it is one of these: returns 1 (taken,

@@ -7,10 +7,13 @@
 #include "app/app_mgr.h"
 #include "app/app_settings.h"
 #include "app/lua_mgr.h"
+#include "assets/asset.h"
 #include "command_line.h"
 #include "composition.h"
 #include "screenshot.h"
 #include "diagnostics/debug_panel.h"
+#include "console.h"
+#include "exec_run.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -18,6 +21,16 @@
 #include "util/log_utils.h"
 
 namespace {
+
+// The type strings vesk.Assets.LoadAsset(path, assetType) takes.
+void WriteAssetTypes(std::ostream& out) {
+  RegisterShellTypes();
+  out << "## Asset type strings\n\n"
+         "The `assetType` of `vesk.Assets.LoadAsset` and `LoadAssetAsync`; an empty type picks one by the\n"
+         "file's extension. A request that names another type logs the path, the type and the known types.\n\n";
+  for (const std::string& type : vesk::AssetLoaders::Types()) out << "- `\"" << type << "\"`\n";
+  out << "\n";
+}
 
 int WriteScriptDocs(const std::string& path) {
   lua::State state;
@@ -29,11 +42,24 @@ int WriteScriptDocs(const std::string& path) {
          "`bramblecrest --write-script-docs docs/scripting.md`; do not edit by hand. How values,\n"
          "objects, callbacks and routines cross is in docs/lua-binding.md.\n\n";
   state.registry().WriteMarkdown(out);
+  WriteAssetTypes(out);
   if (!out) {
     std::fprintf(stderr, "bramblecrest: cannot write %s\n", path.c_str());
     return 1;
   }
   return 0;
+}
+
+// The console evaluates in the --exec state, or in the booted game's.
+void StartConsole(LuaMgr* exec, const std::string& historyFile) {
+  engine::Node* node = engine::Node::Create("LuaConsole");
+  node->DontDestroyOnLoad();
+  node->AddComponent<LuaConsole>()->Bind(
+      [exec]() -> lua::State* {
+        LuaMgr* mgr = exec ? exec : dynamic_cast<LuaMgr*>(AppMgr::ScriptManager());
+        return mgr ? mgr->state() : nullptr;
+      },
+      historyFile);
 }
 
 }  // namespace
@@ -51,6 +77,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::platform_log::SetMinLevel(cl.logLevel);
+  engine::platform_log::SetMinLevel(cl.dev.gameLogLevel, engine::LogSource::Script);
   engine::Player player(cl.player);
   if (!cl.scriptDocs.empty()) return WriteScriptDocs(cl.scriptDocs);
   if (!engine::platform_log::SetFile(cl.player.folders.persistent + "/bramblecrest.log"))
@@ -65,9 +92,11 @@ int main(int argc, char** argv) {
   engine::platform_log::SetFileLimit(logMax > 0 ? uint64_t(logMax) : engine::platform_log::kDefaultMaxFileBytes,
                                      logKeep >= 0 ? logKeep : engine::platform_log::kDefaultKeptFiles);
 
-  const bool exec = !cl.execFile.empty();
-  if (exec && !std::ifstream(cl.execFile)) {
-    std::fprintf(stderr, "bramblecrest: cannot read %s\n", cl.execFile.c_str());
+  // A console alone runs no boot; with --source it joins the running game.
+  const bool exec = !cl.execFile.empty() || (cl.dev.repl && cl.dev.source.empty());
+  const std::string execTarget = cl.execFile.empty() ? std::string() : ResolveExecTarget(cl.execFile, &error);
+  if (!cl.execFile.empty() && execTarget.empty()) {
+    std::fprintf(stderr, "bramblecrest: %s\n", error.c_str());
     return 1;
   }
   if (exec) {
@@ -88,7 +117,7 @@ int main(int argc, char** argv) {
   if (exec) {
     InstallScriptHost(AppMgr::Services());
     script = std::make_unique<LuaMgr>();
-    if (!script->RunFile(cl.execFile)) {
+    if (!RunExecTarget(*script, execTarget)) {
       std::fprintf(stderr, "bramblecrest: %s raised a Lua error\n", cl.execFile.c_str());
       script.reset();
       return 1;
@@ -98,6 +127,7 @@ int main(int argc, char** argv) {
                   cl.player.folders.persistent);
   }
   if (!cl.screenshot.empty()) InstallScreenshot(player, cl.screenshot);
+  if (cl.dev.repl) StartConsole(script.get(), cl.player.folders.persistent + "/console_history");
   int status = player.Run();
   if (!cl.screenshot.empty() && !ScreenshotAfterRun(player, cl.screenshot) && status == 0) status = 1;
   if (script) script->StopScriptEngine();

@@ -7,6 +7,7 @@
 #include "app/app_behaviour.h"
 #include "app/app_const.h"
 #include "app/app_mgr.h"
+#include "app/app_settings.h"
 #include "engine/node.h"
 #include "lua/looper.h"
 #include "lua/diagnostics.h"
@@ -124,7 +125,8 @@ void LuaMgr::StartLiveReload() {
   engine::Node* node = engine::Node::Create("LuaLiveReload");
   if (!node) return;
   lua::LiveReload* reload = node->AddComponent<lua::LiveReload>();
-  reload->Bind(*_luaState, Ports().luaSourceFolder);
+  const int maxFiles = AppSettings::GetInt("hotReloadMaxFiles", static_cast<int>(lua::SourceWatcher::kDefaultMaxFiles));
+  reload->Bind(*_luaState, Ports().luaSourceFolder, static_cast<size_t>(std::max(1, maxFiles)));
   // A game whose Main failed starts once Main.lua is fixed.
   reload->onReloaded = [this](const std::string& name) {
     if (name != "Main.lua" || _luaLooper) return;
@@ -136,6 +138,12 @@ void LuaMgr::StartLiveReload() {
 
 void LuaMgr::StartLooper() {
   if (_luaLooper) return;
+  // A tick spelt in another case is never called: say so once.
+  for (const char* tick : {"Update", "LateUpdate", "FixedUpdate"}) {
+    if (_luaState->HasGlobalFunction(tick)) continue;
+    std::string hint = lua::SimilarGlobalHint(_luaState->L(), tick);
+    if (!hint.empty()) LogUtils::LogWarning("scripts: no global function {0}{1}; it is not called", tick, hint);
+  }
   engine::Node* node = engine::Node::Create("LuaLooper");
   if (!node) return;
   lua::Looper* looper = node->AddComponent<lua::Looper>();
@@ -146,13 +154,26 @@ void LuaMgr::StartLooper() {
 
 bool LuaMgr::RunFile(const std::string& path) {
   namespace fs = std::filesystem;
-  _loader.SetReadFromBundles(false);
   fs::path file = fs::absolute(path);
+  _loader.SetReadFromBundles(false);
   _loader.AddSearchPath(file.parent_path().string());
   CreateState();
   lua_settop(_luaState->L(), 0);
   _luaState->Start();
   bool ok = _luaState->DoFile(file.filename().string()).ok;
+  if (ok && _luaState->HasGlobalFunction("Main")) ok = CallMain();
+  StartLooper();
+  return ok;
+}
+
+bool LuaMgr::RunSource(const std::string& code, const std::string& chunkName, const std::string& searchFolder) {
+  _loader.SetReadFromBundles(false);
+  _loader.AddSearchPath(searchFolder);
+  CreateState();
+  lua_settop(_luaState->L(), 0);
+  _luaState->Start();
+  bool ok = _luaState->DoString(code, chunkName).ok;
+  if (ok && _luaState->HasGlobalFunction("Main")) ok = CallMain();
   StartLooper();
   return ok;
 }

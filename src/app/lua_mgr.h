@@ -52,8 +52,12 @@ class LuaMgr final : public IScriptMgr {
   void DetachProfiler() override;
 
   // Runs one loose Lua file with the whole surface and no bundles (the
-  // player's --exec). False when the file raised an error.
+  // player's --exec); modules are read from the file's folder. When the file
+  // defines a global Main, Main is called, as the boot would. False when
+  // the file or Main raised an error.
   bool RunFile(const std::string& path);
+  // The same for source text (standard input) with modules read from `searchFolder`.
+  bool RunSource(const std::string& code, const std::string& chunkName, const std::string& searchFolder);
 
   lua::State* state() { return _luaState.get(); }
   bool profilerAttached() const { return _profiler.has_value(); }

@@ -45,7 +45,7 @@ int LogAt(lua_State* L) {
   const char* format = Format(L, Level == engine::LogLevel::Info      ? "LogUtils.Log"
                                  : Level == engine::LogLevel::Warning ? "LogUtils.LogWarning"
                                                                       : "LogUtils.LogError");
-  LogUtils::Write(Level, util::FormatPositional(format, ArgTexts(L, 2)));
+  LogUtils::WriteFromScript(Level, util::FormatPositional(format, ArgTexts(L, 2)));
   return 0;
 }
 
@@ -53,8 +53,8 @@ int LogInColor(lua_State* L) {
   const char* format = Format(L, "LogUtils.LogInColor");
   engine::ColorF c;
   if (!lua::Stack<engine::ColorF>::Get(L, 2, c)) return luaL_error(L, "LogUtils.LogInColor: argument 2 expected a colour {r=, g=, b=, a=}");
-  LogUtils::Write(engine::LogLevel::Info,
-                  util::FormatPositional(LogUtils::ColorMarkup(format, c), ArgTexts(L, 3)));
+  LogUtils::WriteFromScript(engine::LogLevel::Info,
+                            util::FormatPositional(LogUtils::ColorMarkup(format, c), ArgTexts(L, 3)));
   return 0;
 }
 

@@ -61,6 +61,15 @@ void Forget(Map& map, const AssetRequest* request) {
     }
 }
 
+void StartLoad(const std::shared_ptr<AssetRequest>& request, bool async) {
+  if (async) {
+    request->Load();
+    S().loading.push_back(request);
+  } else {
+    request->LoadImmediate();
+  }
+}
+
 std::shared_ptr<AssetRequest> Request(const std::string& rawPath, const std::string& type, bool async) {
   if (rawPath.empty()) {
     LogUtils::LogError("invalid path");
@@ -77,12 +86,7 @@ std::shared_ptr<AssetRequest> Request(const std::string& rawPath, const std::str
       request->error.clear();
       request->assetType = type;
       request->loadState = LoadState::Init;
-      if (async) {
-        request->Load();
-        S().loading.push_back(request);
-      } else {
-        request->LoadImmediate();
-      }
+      StartLoad(request, async);
       return request;
     }
     if (!async && !request->isDone()) request->LoadImmediate();
@@ -103,12 +107,7 @@ std::shared_ptr<AssetRequest> Request(const std::string& rawPath, const std::str
   request->assetType = type;
   S().assets[path] = request;
   request->Retain();
-  if (async) {
-    request->Load();
-    S().loading.push_back(request);
-  } else {
-    request->LoadImmediate();
-  }
+  StartLoad(request, async);
   return request;
 }
 

@@ -39,7 +39,7 @@ struct State {
   // it on other threads to end (its owner is usually destroyed right after).
   // Recursive: a listener may log, or remove itself.
   std::recursive_mutex dispatch;
-  LogLevel minLevel = LogLevel::Info;
+  LogLevel minLevel[2] = {LogLevel::Info, LogLevel::Info};  // by LogSource
   FILE* file = nullptr;
   std::string path;
   uint64_t fileBytes = 0;
@@ -101,13 +101,15 @@ void Rotate(State& s) {
 
 }  // namespace
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view text) { Write(level, text, LogSource::Runtime); }
+
+void Write(LogLevel level, std::string_view text, LogSource source) {
   State& s = state();
   std::map<int, Listener> listeners;
   std::unique_lock<std::recursive_mutex> dispatching(s.dispatch, std::defer_lock);
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    if (level >= s.minLevel) {
+    if (level >= s.minLevel[static_cast<int>(source)]) {
       std::string line = Stamp() + " [" + LogLevelName(level) + "] " + std::string(text) + "\n";
       static const bool colourTerminal = StderrIsTerminal();
       std::string shown = colourTerminal ? ForTerminal(line) : line;
@@ -130,9 +132,11 @@ void Write(LogLevel level, std::string_view text) {
   for (auto& [id, fn] : listeners) fn(level, text);
 }
 
-void SetMinLevel(LogLevel level) {
+void SetMinLevel(LogLevel level) { SetMinLevel(level, LogSource::Runtime); }
+
+void SetMinLevel(LogLevel level, LogSource source) {
   std::lock_guard<std::mutex> guard(state().lock);
-  state().minLevel = level;
+  state().minLevel[static_cast<int>(source)] = level;
 }
 
 bool SetFile(const std::string& path) {

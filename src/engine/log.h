@@ -14,11 +14,18 @@ const char* LogLevelName(LogLevel level);
 // Parses "info", "warning" or "error"; false for anything else.
 bool ParseLogLevel(std::string_view text, LogLevel* out);
 
+// Who wrote a line: the runtime, or the game's scripts (LogUtils from Lua,
+// print). Each has its own level, so that quieting the runtime keeps the
+// game's own lines.
+enum class LogSource { Runtime = 0, Script = 1 };
+
 namespace platform_log {
 
 void Write(LogLevel level, std::string_view text);
-// Lines below this level are dropped (they still reach listeners).
+void Write(LogLevel level, std::string_view text, LogSource source);
+// Lines of the runtime below this level are dropped (they still reach listeners).
 void SetMinLevel(LogLevel level);
+void SetMinLevel(LogLevel level, LogSource source);
 // Opens (appends to) the log file; an empty path closes it.
 bool SetFile(const std::string& path);
 // The log file's bound: once it holds `maxBytes`, it is renamed to "<path>.1"

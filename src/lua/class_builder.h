@@ -131,6 +131,13 @@ class TableBuilder {
     return self();
   }
 
+  // Names the parameters of the member registered just before, for the
+  // documentation: .StaticFunction("SaveString", &Save).Params({"key", "value", "file"}).
+  Self& Params(std::vector<std::string> names) {
+    registry_->SetLastParams(std::move(names));
+    return self();
+  }
+
   const std::string& path() const { return path_; }
   lua_State* L() const { return L_; }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "lua/param_names.h"
+
 namespace lua {
 
 const char* MemberKindName(MemberKind kind) {
@@ -53,6 +55,11 @@ void Registry::WriteMarkdown(std::ostream& out) const {
       const char* sep = e->kind == MemberKind::Function ? ":" : ".";
       out << "- `" << table << sep << e->member;
       std::string sig = e->signature ? e->signature() : std::string();
+      if (e->IsFunction()) {
+        const auto& known = KnownParamNames();
+        auto it = known.find(e->Path());
+        sig = NameParameters(sig, !e->params.empty() ? e->params : it != known.end() ? it->second : e->params);
+      }
       if (!sig.empty()) out << (e->IsFunction() ? "" : " : ") << sig;
       out << "` — " << MemberKindName(e->kind) << "\n";
     }

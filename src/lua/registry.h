@@ -33,6 +33,7 @@ struct Entry {
   int minArgs = 0;     // functions: argument counts without self; -1 when unchecked
   int maxArgs = 0;
   std::string base;    // classes: the base class's name
+  std::vector<std::string> params;  // functions: parameter names for the documentation (may be empty)
 
   std::string Path() const { return member.empty() ? table : table + "." + member; }
   bool IsFunction() const {
@@ -47,10 +48,15 @@ struct Entry {
 class Registry {
  public:
   void Add(Entry e) { entries_.push_back(std::move(e)); }
+  // Names the parameters of the entry added last.
+  void SetLastParams(std::vector<std::string> names) {
+    if (!entries_.empty()) entries_.back().params = std::move(names);
+  }
   const std::vector<Entry>& entries() const { return entries_; }
   // Every registered function, for tests that call each one.
   std::vector<const Entry*> Functions() const;
-  // One section per table, one line per member.
+  // One section per table, one line per member; functions show their
+  // parameters' names (their own, else those of KnownParamNames).
   void WriteMarkdown(std::ostream& out) const;
 
  private:

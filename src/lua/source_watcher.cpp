@@ -167,9 +167,9 @@ std::vector<std::string> SourceWatcher::Poll() {
 
 // ---- LiveReload ----
 
-void LiveReload::Bind(State& state, std::string folder) {
+void LiveReload::Bind(State& state, std::string folder, size_t maxFiles) {
   life_ = state.life();
-  watcher_ = std::make_unique<SourceWatcher>(std::move(folder));
+  watcher_ = std::make_unique<SourceWatcher>(std::move(folder), maxFiles);
   watcher_->Snapshot();
   LogUtils::Log("live reload: watching the Lua files of {0}", watcher_->folder());
 }

@@ -70,7 +70,7 @@ class LiveReload : public engine::Behaviour {
   static constexpr double kPollSeconds = 0.2;
 
   const char* TypeName() const override { return "LuaLiveReload"; }
-  void Bind(State& state, std::string folder);
+  void Bind(State& state, std::string folder, size_t maxFiles = SourceWatcher::kDefaultMaxFiles);
   // Called after a file was reloaded without error.
   std::function<void(const std::string& relativeName)> onReloaded;
 

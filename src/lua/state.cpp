@@ -4,6 +4,7 @@
 #include "lua/builtin_modules.h"
 #include "lua/file_loader.h"
 #include "lua/function_ref.h"
+#include "lua/script_print.h"
 #include "util/log_utils.h"
 
 namespace lua {
@@ -42,6 +43,7 @@ State::State(FileLoader* loader) : L_(luaL_newstate()), data_(std::make_unique<S
   data_->loader = loader;
   AttachData(L_, data_.get());  // first, while the registry's array is empty
   luaL_openlibs(L_);
+  InstallPrint(L_);
   lua_pushcfunction(L_, &Traceback);
   data_->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
   if (loader) loader->Install(L_);

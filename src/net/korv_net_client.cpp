@@ -91,9 +91,24 @@ bool KorvNetClient::Open() {
   std::string error;
   if (!socket_->Connect(&error)) {
     LogUtils::LogError("Socket connect {0} error:{1}", url, error);
+    lastConnectError_ = error;
     return false;
   }
   return true;
+}
+
+void KorvNetClient::SendOnSocket(const Bytes& bytes, int32_t actionId) {
+  std::string error;
+  if (!Open()) {
+    error = socket_ ? lastConnectError_ : "Url is error:" + url_.value_or("");
+  } else if (!socket_->IsConnected() && !socket_->Connect(&error)) {
+    LogUtils::LogError("Socket send actionId: {0} error{1}", actionId, error);
+  } else {
+    socket_->Send(bytes, actionId);
+    return;
+  }
+  if (NetErrorCallback)
+    NetErrorCallback(eNetError::eConnectFailed, actionId, "cannot connect to " + url_.value_or("") + ": " + error);
 }
 
 void KorvNetClient::Close() {
@@ -126,8 +141,7 @@ bool KorvNetClient::Send(int32_t actionId, ResultCallback callback, std::shared_
   }
   writer_->ResetData();
   if (isSocket_) {
-    Open();
-    if (socket_) socket_->Send(bytes, actionId);
+    SendOnSocket(bytes, actionId);
   } else {
     StartRoutine(HttpActionRoutine(action, std::move(bytes), showLoading, HeadFormater));
   }
@@ -138,8 +152,7 @@ void KorvNetClient::SendCurAction(int32_t actionId) {
   if (isSocket_) {
     Bytes bytes = writer_->PostData();  // before Open, as in Send
     writer_->ResetData();
-    Open();
-    if (socket_) socket_->Send(bytes, actionId);
+    SendOnSocket(bytes, actionId);
   } else {
     StartRoutine(ScriptHttpRoutine(actionId));
     writer_->ResetData();

@@ -93,8 +93,14 @@ class KorvNetClient : public engine::Behaviour {
   engine::Routine ScriptHttpRoutine(int32_t actionId);
   // OnRespond: the common filter, then the action's decode and callback.
   void OnRespond(const std::shared_ptr<GameAction>& action, const std::shared_ptr<NetReader>& reader);
+  // Opens (or reconnects) the socket and sends a request frame. A server that
+  // cannot be reached is reported to the scripts through NetErrorCallback
+  // (eConnectFailed, the action, the reason) as well as in the log, and the
+  // request is dropped.
+  void SendOnSocket(const Bytes& bytes, int32_t actionId);
 
   std::shared_ptr<NetWriter> writer_;
+  std::string lastConnectError_;  // why the last Open could not connect
   std::unique_ptr<SocketConnect> socket_;
   std::optional<std::string> url_;
   bool isSocket_ = false;

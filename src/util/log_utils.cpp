@@ -27,3 +27,7 @@ std::string LogUtils::GetLogFormat(std::string_view text) {
 }
 
 void LogUtils::Write(engine::LogLevel level, std::string_view text) { engine::platform_log::Write(level, text); }
+
+void LogUtils::WriteFromScript(engine::LogLevel level, std::string_view text) {
+  engine::platform_log::Write(level, text, engine::LogSource::Script);
+}

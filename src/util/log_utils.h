@@ -33,4 +33,6 @@ class LogUtils {
   static std::string GetLogFormat(std::string_view text);
 
   static void Write(engine::LogLevel level, std::string_view text);
+  // A line of the game's scripts (LogUtils from Lua, print): filtered by its own level.
+  static void WriteFromScript(engine::LogLevel level, std::string_view text);
 };

@@ -48,6 +48,7 @@ TEST(DevLoop, PlayRunsAGameFromItsSourceFolderWithBcserverAndItsRules) {
   EXPECT_NE(out.find("scripts: read from the source folder " + game.source() + "/LuaBytes"), std::string::npos)
       << out;
   EXPECT_NE(out.find("--no-update"), std::string::npos) << out;
+  EXPECT_EQ(CountOf(out, "正在获取版本信息"), 1) << "the update's texts are logged once\n" << out;
 }
 
 // Without a reachable content server the player names it and the ways out;

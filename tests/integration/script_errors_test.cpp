@@ -17,6 +17,9 @@ TEST(ScriptErrors, TheLogSaysWhatFailedAndWhere) {
       {"function main() end",
        {"Main.lua defines no global function Main (the scripts define 'main'; names are case-sensitive)",
         "the frame ticks do not start"}},
+      {"function Main() end\nfunction update() end",
+       {"scripts: no global function Update (the scripts define 'update'; names are case-sensitive); it is not "
+        "called"}},
       {"function Main() error('boom') end",
        {"Main.lua:1: boom", "Main raised an error (above); the frame ticks (Update, LateUpdate, FixedUpdate) do not start"}},
       {"function Main(\n", {"Main.lua:2:", "Main.lua failed to run"}, true},

@@ -235,7 +235,7 @@ TEST_F(BindingTest, RegistryDescribesTheSurface) {
   std::ostringstream md;
   state_.registry().WriteMarkdown(md);
   std::string text = md.str();
-  for (const char* line : {"## NetWriter (class)", "- `NetWriter:WriteInt32(string, number)` — function",
+  for (const char* line : {"## NetWriter (class)", "- `NetWriter:WriteInt32(key: string, value: number)` — function",
                            "- `NetWriter.New() -> NetWriter` — constructor", "- `NetWriter.MsgId : number` — read-only variable",
                            "- `NetWriter.IsSocket : boolean` — variable", "## Dog (class, base Animal)",
                            "## Dog.Mood (enum)", "- `Dog.Mood.Angry : = 5` — enum value",
