@@ -6,6 +6,7 @@ void RegisterPlatformClasses(State& state) {
   RegisterRenderClasses(state);
   RegisterAudioClasses(state);
   RegisterPhysics2DClasses(state);
+  RegisterNavigationClasses(state);
 }
 
 }  // namespace lua
