@@ -48,6 +48,8 @@ const char* UsageText() {
          "  --server HOST:PORT     the game server the scripts connect to (BC_GAME_SERVER)\n"
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
          "                         then run frames until the script quits (or --frames pass)\n"
+         "  --debug-port N         serve the script debugger (Debug Adapter Protocol) on\n"
+         "                         127.0.0.1:N; 0 picks a free port (see docs/debugger.md)\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
          "\n"
          "Exit status: 0 after a clean quit, 1 when the --exec file raised a Lua error,\n"
@@ -116,6 +118,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.gameServer)) return false;
     } else if (arg == "--exec") {
       if (!value(out.execFile)) return false;
+    } else if (arg == "--debug-port") {
+      if (!number(n, 0)) return false;
+      if (n > 65535) {
+        error = "--debug-port needs a port number up to 65535";
+        return false;
+      }
+      out.debugPort = static_cast<int>(n);
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {

@@ -13,6 +13,7 @@ struct CommandLine {
   bool help = false;
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
+  int debugPort = -1;  // --debug-port: serve the script debugger there (-1: off)
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
 };
 

@@ -9,6 +9,7 @@
 #include "app/lua_mgr.h"
 #include "command_line.h"
 #include "composition.h"
+#include "debug_option.h"
 #include "engine/node.h"
 #include "lua/state.h"
 #include "shell/script_surface.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   } else {
     ComposeBoot(AppMgr::Services());
     InstallScriptHost(AppMgr::Services());
+    if (!InstallDebugger(cl.debugPort)) return 2;
   }
 
   // The first scene: the application host, which starts the boot.
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<LuaMgr> script;
   if (exec) {
     InstallScriptHost(AppMgr::Services());
+    if (!InstallDebugger(cl.debugPort)) return 2;
     script = std::make_unique<LuaMgr>();
     if (!script->RunFile(cl.execFile)) {
       std::fprintf(stderr, "bramblecrest: %s raised a Lua error\n", cl.execFile.c_str());
