@@ -7,6 +7,8 @@ void RegisterPlatformClasses(State& state) {
   RegisterAudioClasses(state);
   RegisterPhysics2DClasses(state);
   RegisterNavigationClasses(state);
+  RegisterSceneClasses(state);
+  RegisterSystemClasses(state);
 }
 
 }  // namespace lua
