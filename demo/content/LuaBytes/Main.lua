@@ -1,5 +1,6 @@
 -- The demo game's entry: the player calls Main once the scripts are loaded.
 local login = require("game.login")
+local village = require("demo.world")
 
 local frames = 0
 
@@ -19,6 +20,7 @@ function Main()
     local params = hero:GetComponent("ParamSet")
     LogUtils.Log("demo: {0} the {1} of level {2} stands in the world", hero.name, params:Get("class"), params:Get("level"))
   end
+  village.Build()  -- lights, sounds and villagers walking on a navigation mesh
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")
