@@ -11,6 +11,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "render_fixture.h"
+#include "support/alloc_counter.h"
 
 using namespace engine;
 
@@ -77,6 +78,21 @@ TEST_F(NavigationTest, RebakingAndRemovingTheMeshKeepAgentsSafe) {
   EXPECT_FALSE(a->isOnNavMesh()) << "the mesh went with its surface";
   player->Step(2);
   EXPECT_FALSE(a->SetDestination({3, 0, 0}));
+}
+
+TEST_F(NavigationTest, WalkingAgentsAllocateNothingPerFrame) {
+  ASSERT_TRUE(surface->BuildNavMesh());
+  NavMeshAgent* a = Agent("A", {-6, 0, 6});
+  NavMeshAgent* b = Agent("B", {6, 0, -6});
+  ASSERT_TRUE(a->SetDestination({6, 0, -6}));
+  ASSERT_TRUE(b->SetDestination({-6, 0, 6}));
+  player->Step(3);
+  bench_support::g_allocations = 0;
+  bench_support::g_counting = true;
+  for (int frame = 0; frame < 60; ++frame) surface->Update();
+  bench_support::g_counting = false;
+  EXPECT_TRUE(a->hasPath()) << "still walking";
+  EXPECT_EQ(bench_support::g_allocations.load(), 0);
 }
 
 TEST_F(NavigationTest, BakeLimitsAreSettings) {
