@@ -3,7 +3,6 @@
 
 #include "engine/navigation/nav_mesh_gizmos.h"
 #include "engine/navigation/navigation.h"
-#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "lua/platform_lua.h"
 
@@ -17,14 +16,6 @@ NavMeshSurface* ActiveSurface() { return NavMeshSurface::Active(); }
 }  // namespace
 
 void RegisterNavigationClasses(State& s) {
-  TemplateRegistry::Register<NavMeshSurface>("NavMeshSurface",
-                                             Field("buildOnStart", &NavMeshSurface::buildOnStart),
-                                             Field("layerMask", &NavMeshSurface::layerMask));
-  TemplateRegistry::Register<NavMeshAgent>(
-      "NavMeshAgent", Field("speed", &NavMeshAgent::speed), Field("acceleration", &NavMeshAgent::acceleration),
-      Field("angularSpeed", &NavMeshAgent::angularSpeed), Field("stoppingDistance", &NavMeshAgent::stoppingDistance),
-      Field("radius", &NavMeshAgent::radius), Field("height", &NavMeshAgent::height));
-  TemplateRegistry::Register<NavMeshGizmos>("NavMeshGizmos");
 
   EnumBuilder<NavMeshPathStatus>(s, "NavMeshPathStatus")
       .Value("PathComplete", NavMeshPathStatus::PathComplete)

@@ -15,11 +15,7 @@ namespace {
 
 using namespace engine;
 
-SceneManager& Scenes() {
-  SceneManager* m = SceneManager::Get();
-  if (!m) throw std::runtime_error("no player is running");
-  return *m;
-}
+SceneManager& Scenes() { return Running(SceneManager::Get()); }
 
 using SceneHandler = Delegate<void(const Scene&, LoadSceneMode)>;
 using UnloadHandler = Delegate<void(const Scene&)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/assets.h"
+#include "engine/platform_components.h"
 #include "engine/scenes/scene_manager.h"
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
@@ -33,6 +34,7 @@ std::shared_ptr<engine::NodeTemplate> BundleScene(const std::string& name, std::
 }  // namespace
 
 void RegisterPlatformAssetLoaders() {
+  engine::RegisterPlatformComponentTypes();  // what scene and prefab templates in the bundles hold
   engine::SceneManager::SetBundleSource(&BundleScene);
   vesk::AssetLoaders::Register("AudioClip", &LoadAudio);
   vesk::AssetLoaders::Register(".wav", &LoadAudio);
