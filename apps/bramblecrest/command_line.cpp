@@ -52,6 +52,8 @@ const char* UsageText() {
          "                         input) or a content source folder (its LuaBytes/Main.lua)\n"
          "  --screenshot FILE.png  write the frame shown at the last frame of the run (see --frames)\n"
          "                         to FILE.png, in a window or headless\n"
+         "  --debug-port N         serve the script debugger (Debug Adapter Protocol) on\n"
+         "                         127.0.0.1:N; 0 picks a free port (see docs/debugger.md)\n"
          "  --write-script-docs F  write the script surface as Markdown to F and exit\n"
          "  --debug-panel          open the in-game debug panel at start (see docs/debugging.md)\n"
          "\n"
@@ -127,6 +129,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.screenshot)) return false;
     } else if (arg == "--debug-panel") {
       out.debugPanel = true;
+    } else if (arg == "--debug-port") {
+      if (!number(n, 0)) return false;
+      if (n > 65535) {
+        error = "--debug-port needs a port number up to 65535";
+        return false;
+      }
+      out.debugPort = static_cast<int>(n);
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
     } else if (arg == "--set") {

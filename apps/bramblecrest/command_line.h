@@ -15,6 +15,7 @@ struct CommandLine {
   std::string gameServer;  // --server HOST:PORT, for the scripts
   std::string execFile;  // --exec: run this Lua file instead of booting
   std::string screenshot;  // --screenshot: write the last frame of the run to this PNG
+  int debugPort = -1;  // --debug-port: serve the script debugger there (-1: off)
   std::string scriptDocs;  // --write-script-docs: write the script surface and exit
   DevOptions dev;
   bool debugPanel = false;  // --debug-panel: open the in-game debug panel at start

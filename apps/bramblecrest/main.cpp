@@ -10,12 +10,13 @@
 #include "assets/asset.h"
 #include "command_line.h"
 #include "composition.h"
-#include "screenshot.h"
-#include "diagnostics/debug_panel.h"
 #include "console.h"
-#include "exec_run.h"
+#include "debug_option.h"
+#include "diagnostics/debug_panel.h"
 #include "engine/node.h"
+#include "exec_run.h"
 #include "lua/state.h"
+#include "screenshot.h"
 #include "shell/script_surface.h"
 #include "shell/startup.h"
 #include "util/log_utils.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   } else {
     ComposeBoot(AppMgr::Services(), cl.dev);
     InstallScriptHost(AppMgr::Services());
+    if (!InstallDebugger(cl.debugPort)) return 2;
   }
 
   // The first scene: the application host, which starts the boot.
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<LuaMgr> script;
   if (exec) {
     InstallScriptHost(AppMgr::Services());
+    if (!InstallDebugger(cl.debugPort)) return 2;
     script = std::make_unique<LuaMgr>();
     if (!RunExecTarget(*script, execTarget)) {
       std::fprintf(stderr, "bramblecrest: %s raised a Lua error\n", cl.execFile.c_str());

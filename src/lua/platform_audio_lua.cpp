@@ -5,7 +5,6 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "lua/platform_lua.h"
 
@@ -13,14 +12,6 @@ namespace lua {
 
 void RegisterAudioClasses(State& s) {
   using engine::AudioSource;
-  engine::TemplateRegistry::Register<AudioSource>(
-      "AudioSource", engine::Field("volume", &AudioSource::volume), engine::Field("pitch", &AudioSource::pitch),
-      engine::Field("loop", &AudioSource::loop), engine::Field("mute", &AudioSource::mute),
-      engine::Field("playOnAwake", &AudioSource::playOnAwake),
-      engine::Field("spatialBlend", &AudioSource::spatialBlend),
-      engine::Field("minDistance", &AudioSource::minDistance),
-      engine::Field("maxDistance", &AudioSource::maxDistance));
-  engine::TemplateRegistry::Register<engine::AudioListener>("AudioListener");
 
   ClassBuilder<engine::AudioClip>(s, "AudioClip")
       // Decodes WAV or OGG bytes (a TextAsset's bytes, a download); raises when they are not audio.

@@ -3,8 +3,17 @@
 // names: rendering (cameras, lights, renderers, materials, settings), audio,
 // 2D physics, navigation, scenes and resources, web requests, system
 // information and the base-library helpers. See docs/platform-types.md.
+#include <stdexcept>
+
 namespace lua {
 class State;
+
+// What a per-player accessor gave; a script error when no player is running.
+template <class T>
+T& Running(T* object) {
+  if (!object) throw std::runtime_error("no player is running");
+  return *object;
+}
 
 void RegisterPlatformClasses(State& state);
 

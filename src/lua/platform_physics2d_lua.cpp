@@ -3,7 +3,6 @@
 
 #include "engine/node.h"
 #include "engine/physics2d/physics2d.h"
-#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "lua/platform_lua.h"
 
@@ -12,22 +11,13 @@ namespace {
 
 using namespace engine;
 
-Physics2DWorld& World2D() {
-  Physics2DWorld* w = Physics2DWorld::Get();
-  if (!w) throw std::runtime_error("no player is running");
-  return *w;
-}
+Physics2DWorld& World2D() { return Running(Physics2DWorld::Get()); }
 
 enum class ForceMode2D { Force = 0, Impulse = 1 };
 
 }  // namespace
 
 void RegisterPhysics2DClasses(State& s) {
-  TemplateRegistry::Register<Rigidbody2D>("Rigidbody2D");
-  TemplateRegistry::Register<BoxCollider2D>("BoxCollider2D");
-  TemplateRegistry::Register<CircleCollider2D>("CircleCollider2D");
-  TemplateRegistry::Register<PolygonCollider2D>("PolygonCollider2D");
-  TemplateRegistry::Register<Physics2DEvents>("Physics2DEvents");
 
   EnumBuilder<RigidbodyType2D>(s, "RigidbodyType2D")
       .Value("Dynamic", RigidbodyType2D::Dynamic)

@@ -13,7 +13,6 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
-#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "lua/platform_lua.h"
 
@@ -23,11 +22,7 @@ namespace {
 using engine::ColorF;
 using engine::Vec3;
 
-engine::FrameRenderer& Renderer() {
-  engine::FrameRenderer* r = engine::FrameRenderer::Current();
-  if (!r) throw std::runtime_error("no renderer is running");
-  return *r;
-}
+engine::FrameRenderer& Renderer() { return Running(engine::FrameRenderer::Current()); }
 
 // Shaders are static programs; Lua holds them without owning them.
 std::shared_ptr<engine::Shader> ShaderRef(const engine::Shader* s) {
@@ -248,12 +243,6 @@ void RegisterSettings(State& s) {
 }  // namespace
 
 void RegisterRenderClasses(State& s) {
-  engine::TemplateRegistry::Register<engine::Light>(
-      "Light", engine::Field("color", &engine::Light::color), engine::Field("intensity", &engine::Light::intensity),
-      engine::Field("range", &engine::Light::range), engine::Field("cullingMask", &engine::Light::cullingMask),
-      engine::EnumField("type", &engine::Light::type, {{"Spot", 0}, {"Directional", 1}, {"Point", 2}}));
-  engine::TemplateRegistry::Register<engine::MeshFilter>("MeshFilter",
-                                                        engine::Field("mesh", &engine::MeshFilter::mesh));
   RegisterValues(s);
   RegisterMeshesAndMaterials(s);
   RegisterCameraAndLight(s);

@@ -1,5 +1,11 @@
 #include "shell/platform_assets.h"
 
+#include <algorithm>
+
+#include "assets/assets.h"
+#include "engine/platform_components.h"
+#include "engine/scenes/scene_manager.h"
+#include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 
 namespace {
@@ -10,9 +16,26 @@ std::shared_ptr<vesk::Asset> LoadAudio(const std::string& name, std::string byte
   return std::make_shared<AudioClipAsset>(name, std::move(clip));
 }
 
+// A scene asset of the manifest's bundles, read at once.
+std::shared_ptr<engine::NodeTemplate> BundleScene(const std::string& name, std::string& error) {
+  const std::vector<std::string> paths = vesk::Assets::GetAllAssetPaths();
+  if (std::find(paths.begin(), paths.end(), name) == paths.end()) {
+    error = "not in any loaded bundle";
+    return nullptr;
+  }
+  auto request = vesk::Assets::LoadAsset(name, vesk::kSceneType);
+  const auto* scene = request ? dynamic_cast<const vesk::SceneAsset*>(request->asset.get()) : nullptr;
+  std::shared_ptr<engine::NodeTemplate> t = scene ? engine::NodeTemplate::Parse(scene->bytes(), name) : nullptr;
+  if (!t) error = "its bundle holds no readable scene '" + name + "'" + (request ? " (" + request->error + ")" : "");
+  vesk::Assets::UnloadAsset(request);
+  return t;
+}
+
 }  // namespace
 
 void RegisterPlatformAssetLoaders() {
+  engine::RegisterPlatformComponentTypes();  // what scene and prefab templates in the bundles hold
+  engine::SceneManager::SetBundleSource(&BundleScene);
   vesk::AssetLoaders::Register("AudioClip", &LoadAudio);
   vesk::AssetLoaders::Register(".wav", &LoadAudio);
   vesk::AssetLoaders::Register(".ogg", &LoadAudio);

@@ -19,7 +19,8 @@ class AudioClipAsset final : public vesk::Asset {
   std::shared_ptr<engine::AudioClip> clip;
 };
 
-// Makes the loaders known to the asset system (once, at start).
+// Makes the loaders known to the asset system, and the platform's
+// components to the templates the bundles hold (once, at start).
 void RegisterPlatformAssetLoaders();
 // The script side of the above.
 void RegisterPlatformAssetClasses(lua::State& state);

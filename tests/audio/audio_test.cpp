@@ -16,6 +16,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/node.h"
 #include "shell/platform_assets.h"
+#include "support/alloc_counter.h"
 #include "support/log_capture.h"
 #include "support/test_player.h"
 
@@ -172,6 +173,21 @@ TEST_F(AudioTest, OneShotsMixOverTheSourceAndTheMasterVolumeScalesAll) {
   player->Step(1);
   EXPECT_NEAR(capture.Next().left, 0.16f, 0.02f);
   AudioMaster::volume = 1;
+}
+
+TEST_F(AudioTest, APlayingSoundAllocatesNothingPerFrame) {
+  source->spatialBlend = 1;
+  source->loop = true;
+  ASSERT_TRUE(source->Play());
+  source->LateUpdate();  // the first mix values
+  bench_support::g_allocations = 0;
+  bench_support::g_counting = true;
+  for (int frame = 0; frame < 60; ++frame) {
+    sourceNode->SetPosition({static_cast<float>(frame) * 0.1f, 0, 2});  // moving: new volume and panning each frame
+    source->LateUpdate();
+  }
+  bench_support::g_counting = false;
+  EXPECT_EQ(bench_support::g_allocations.load(), 0);
 }
 
 TEST(AudioClips, DecodeWavAndOggAndRefuseOtherBytes) {

@@ -57,6 +57,8 @@ TEST(DemoBoot, FromAFreshFolderToMainAndIntoTheWorld) {
   EXPECT_NE(out.find("demo: badge sprite 16x16"), std::string::npos) << "a texture asset from the bundles\n" << out;
   EXPECT_NE(out.find("demo: Hero the ranger of level 3"), std::string::npos) << "a node template from the bundles\n"
                                                                              << out;
+  EXPECT_NE(out.find("demo: world: 3 villagers walk on a navigation mesh; sounds loaded"), std::string::npos)
+      << "clips from the bundles and a mesh baked from the level\n" << out;
   EXPECT_NE(out.find("demo: logged in as user"), std::string::npos) << out;
   EXPECT_NE(out.find("demo: role created"), std::string::npos) << out;
   EXPECT_NE(out.find("entered the world"), std::string::npos) << out;

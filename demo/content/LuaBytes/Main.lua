@@ -3,6 +3,7 @@ local login = require("game.login")
 local hud = require("demo.hud")
 local uiScreen = require("demo.ui_screen")
 local yard = require("demo.physics")
+local village = require("demo.world")
 
 local frames = 0
 
@@ -25,6 +26,7 @@ function Main()
   hud.Start(world)
   uiScreen.Show()
   yard.Start(world, hero)
+  village.Build()  -- lights, sounds and villagers walking on a navigation mesh
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")
