@@ -1,6 +1,5 @@
 #include "net/korv_net_client.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -11,6 +10,7 @@
 #include "net/action_factory.h"
 #include "net/game_action.h"
 #include "net/head_formater.h"
+#include "net/host_port.h"
 #include "net/net_limits.h"
 #include "net/net_package.h"
 #include "net/net_reader.h"
@@ -66,18 +66,12 @@ void KorvNetClient::SetUrl(const std::optional<std::string>& url) {
 bool KorvNetClient::Open() {
   if (socket_) return true;
   std::string url = url_.value_or("");
-  size_t colon = url.find(':');
-  int32_t port = 0;
-  bool ok = colon != std::string::npos && url.find(':', colon + 1) == std::string::npos;
-  if (ok) {
-    auto r = std::from_chars(url.data() + colon + 1, url.data() + url.size(), port);
-    ok = r.ec == std::errc() && r.ptr == url.data() + url.size();
-  }
-  if (!ok) {
+  std::optional<HostPort> address = ParseHostPort(url);
+  if (!address) {
     LogUtils::LogError("Url is error:{0}", url);
     return false;
   }
-  socket_ = std::make_unique<SocketConnect>(url.substr(0, colon), port, HeadFormater, writer_, socketSettings);
+  socket_ = std::make_unique<SocketConnect>(address->host, address->port, HeadFormater, writer_, socketSettings);
   std::string error;
   if (!socket_->Connect(&error)) {
     LogUtils::LogError("Socket connect {0} error:{1}", url, error);

@@ -99,7 +99,7 @@ TEST_F(ClientTest, UrlSelectsTheTransport) {
 }
 
 TEST_F(ClientTest, MalformedSocketUrlsOpenNothing) {
-  for (const char* url : {"localhost", "a:1:2", "host:port"}) {
+  for (const char* url : {"localhost", "a:1:2", "host:port", ":9001", "host:0", "host:-1", "host:65536", "host:9001 "}) {
     LogCapture log;
     client->SetUrl(std::string(url));
     EXPECT_FALSE(client->Open());
