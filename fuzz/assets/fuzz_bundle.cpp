@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/asset_bundle.h"
-#include "engine/log.h"
+#include "quiet_log.h"
 
 namespace {
 struct Scratch {
@@ -19,11 +19,7 @@ struct Scratch {
 using vesk::AssetBundle;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   static Scratch scratch;
   if (size == 0) return 0;
   {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app_settings.h"
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "engine/prefs.h"
 
 namespace {
@@ -23,11 +23,7 @@ struct Scratch {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   static Scratch scratch;
   if (size == 0) return 0;
   const std::string path = scratch.folder + ((data[0] & 1) ? "/settings.json" : "/prefs.json");

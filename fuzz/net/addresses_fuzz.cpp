@@ -5,15 +5,11 @@
 
 #include "assets/version_data.h"
 #include "bcserver/http_head.h"
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "net/host_port.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   FuzzedDataProvider in(data, size);
   int which = in.ConsumeIntegralInRange<int>(0, 2);
   std::string text = in.ConsumeRemainingBytesAsString();

@@ -3,7 +3,7 @@
 // UTF-16 conversion, StringUtils.ParseDictionary and IdUtils.CheckIDCard.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "net/crypto/base64.h"
 #include "net/crypto/des_algorithm_new.h"
 #include "net/crypto/encrypt_utils.h"
@@ -12,11 +12,7 @@
 #include "util/string_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   FuzzedDataProvider in(data, size);
   int which = in.ConsumeIntegralInRange<int>(0, 6);
   std::string key = in.ConsumeRandomLengthString(40);

@@ -4,7 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "app/app_settings.h"
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "net/crypto/base64.h"
 #include "net/crypto/gzip_utils.h"
 #include "net/net_package.h"
@@ -12,12 +12,12 @@
 #include "net/zlib_gzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool once = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
+  QuietLog();
+  static const bool ready = [] {
     AppSettings::Set("MaxInflatedBytes", "1048576");
     return true;
   }();
-  (void)once;
+  (void)ready;
   FuzzedDataProvider in(data, size);
   int path = in.ConsumeIntegralInRange<int>(0, 4);
   int start = in.ConsumeIntegralInRange<int>(-2, 64);
