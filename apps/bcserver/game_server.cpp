@@ -1,7 +1,5 @@
 #include "bcserver/game_server.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <deque>
 #include <memory>
 
+#include "bcserver/http_head.h"
 #include "util/log_utils.h"
 
 namespace bcserver {
@@ -21,13 +20,6 @@ using asio::ip::tcp;
 void LogRequest(const char* transport, const Reply& r) {
   LogUtils::Log("bcserver: {0} action={1} msgId={2} status={3} reply={4} bytes", transport, r.actionId, r.msgId,
                 r.status, r.package.size());
-}
-
-bool LooksLikeHttp(const uint8_t* p) {
-  static const char* kMethods[] = {"PUT ", "POST", "GET ", "HEAD"};
-  for (const char* m : kMethods)
-    if (std::memcmp(p, m, 4) == 0) return true;
-  return false;
 }
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -149,23 +141,9 @@ class Session : public std::enable_shared_from_this<Session> {
         if (http_.size() > 65536) SendHttpError(431, "Request Header Fields Too Large");
         return;
       }
-      std::string head = http_.substr(0, end);
-      size_t length = 0;
-      bool keepAlive = head.find("HTTP/1.0") == std::string::npos;
-      size_t lineStart = head.find("\r\n");
-      while (lineStart != std::string::npos) {
-        size_t next = head.find("\r\n", lineStart + 2);
-        std::string line = head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2);
-        size_t colon = line.find(':');
-        if (colon != std::string::npos) {
-          std::string name = line.substr(0, colon);
-          std::string value = line.substr(colon + 1);
-          value.erase(0, value.find_first_not_of(" \t"));
-          if (strcasecmp(name.c_str(), "Content-Length") == 0) length = std::strtoull(value.c_str(), nullptr, 10);
-          if (strcasecmp(name.c_str(), "Connection") == 0) keepAlive = strcasecmp(value.c_str(), "close") != 0;
-        }
-        lineStart = next;
-      }
+      HttpHead head = ParseHttpHead(std::string_view(http_).substr(0, end));
+      size_t length = head.contentLength;
+      bool keepAlive = head.keepAlive;
       if (length > maxFrame_) {
         SendHttpError(413, "Payload Too Large");
         return;
@@ -173,8 +151,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (http_.size() - end - 4 < length) return;
       std::string body = http_.substr(end + 4, length);
       http_.erase(0, end + 4 + length);
-      bool isPut = head.rfind("PUT ", 0) == 0 || head.rfind("POST ", 0) == 0;
-      if (!isPut) {
+      if (!head.isPut) {
         SendHttpError(405, "Method Not Allowed");
         return;
       }

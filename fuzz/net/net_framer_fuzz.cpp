@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "net/frame_reader.h"
 #include "net/head_formater.h"
 #include "net/net_reader.h"
@@ -37,11 +37,7 @@ std::vector<Bytes> Reference(const Bytes& s, bool* refused) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   FuzzedDataProvider in(data, size);
   std::vector<size_t> cuts;
   for (int i = 0; i < 8; ++i) cuts.push_back(in.ConsumeIntegralInRange<size_t>(1, 64));

@@ -2,16 +2,12 @@
 // of getters and records. Nothing may crash, read out of bounds or leak.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "engine/log.h"
+#include "quiet_log.h"
 #include "net/head_formater.h"
 #include "net/net_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::platform_log::SetMinLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  QuietLog();
   FuzzedDataProvider in(data, size);
   Bytes package = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 4096));
   // Half the inputs get a correct total length so the parse goes past the first check.

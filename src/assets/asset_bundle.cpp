@@ -8,6 +8,8 @@
 
 #include "assets/file_hash.h"
 #include "assets/packed_file.h"
+#include "app/app_settings.h"
+#include "util/log_utils.h"
 
 namespace vesk {
 
@@ -82,6 +84,18 @@ std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, std::string
   zip_stat_t st;
   zip_file_t* file = zip_stat(impl_->archive, found->c_str(), 0, &st) == 0 ? zip_fopen(impl_->archive, found->c_str(), 0) : nullptr;
   if (!file) return nullptr;
+  // The sizes come from the bundle itself: a lying entry must not make us
+  // allocate what it claims. Deflate expands at most about 1032:1.
+  const uint64_t limit = static_cast<uint64_t>(AppSettings::GetInt("MaxAssetBytes", 0) > 0
+                                                   ? AppSettings::GetInt("MaxAssetBytes", 0)
+                                                   : kDefaultMaxAssetBytes);
+  const bool stored = st.comp_method == ZIP_CM_STORE;
+  if (st.size > limit || (!stored && st.size > st.comp_size * 1032 + 1024) || (stored && st.size != st.comp_size)) {
+    zip_fclose(file);
+    LogUtils::LogError("bundle entry {0} declares {1} bytes ({2} compressed, limit {3}); not read", *found, st.size,
+                       st.comp_size, limit);
+    return nullptr;
+  }
   std::string bytes(static_cast<size_t>(st.size), '\0');
   zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
   zip_fclose(file);

@@ -25,7 +25,10 @@ class AssetBundle : public Asset {
   const std::vector<std::string>& GetAllAssetNames() const { return names_; }
   // The first listed asset, as any type.
   std::shared_ptr<Asset> mainAsset();
-  // Finds an entry by its name, else by its file name without folders.
+  // The largest entry read, unless the setting "MaxAssetBytes" says otherwise.
+  static constexpr uint64_t kDefaultMaxAssetBytes = uint64_t(128) << 20;
+  // Finds an entry by its name, else by its file name without folders. An
+  // entry above the limit, or claiming more than its compressed bytes can hold, is not read.
   std::shared_ptr<Asset> LoadAsset(std::string_view name, std::string_view type);
   // Closes the bundle; with `unloadAllLoadedObjects` the assets loaded from
   // it are marked unloaded too.

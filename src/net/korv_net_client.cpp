@@ -1,6 +1,5 @@
 #include "net/korv_net_client.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -11,6 +10,7 @@
 #include "net/action_factory.h"
 #include "net/game_action.h"
 #include "net/head_formater.h"
+#include "net/host_port.h"
 #include "net/net_limits.h"
 #include "net/net_package.h"
 #include "net/net_reader.h"
@@ -75,19 +75,18 @@ KorvNetClient::SocketUrl KorvNetClient::SplitSocketUrl(const std::string& url, s
 bool KorvNetClient::Open() {
   if (socket_) return true;
   std::string url = url_.value_or("");
-  std::string host;
-  int32_t port = 0;
-  switch (SplitSocketUrl(url, host, port)) {
-    case SocketUrl::NotHostAndPort:
-      LogUtils::LogError("Url is error:{0}", url);
-      return false;
-    case SocketUrl::PortNotANumber:
+  std::optional<HostPort> address = ParseHostPort(url);
+  if (!address) {
+    std::string host;
+    int32_t port = 0;
+    if (SplitSocketUrl(url, host, port) == SocketUrl::PortNotANumber) {
       LogUtils::LogError("Url port is not a decimal number:{0}", url);
-      return false;
-    case SocketUrl::Ok:
-      break;
+    } else {
+      LogUtils::LogError("Url is error:{0}", url);
+    }
+    return false;
   }
-  socket_ = std::make_unique<SocketConnect>(host, port, HeadFormater, writer_, socketSettings);
+  socket_ = std::make_unique<SocketConnect>(address->host, address->port, HeadFormater, writer_, socketSettings);
   std::string error;
   if (!socket_->Connect(&error)) {
     LogUtils::LogError("Socket connect {0} error:{1}", url, error);

@@ -204,7 +204,7 @@ struct SocketConnect::Impl {
   // Drops a connection whose frame stays incomplete, or that has gone quiet.
   void StartWatchdog() {
     int shortest = std::min(settings.partialFrameTimeOutMs, settings.idleTimeOutMs);
-    watchdog = std::make_unique<asio::steady_timer>(io);
+    if (!watchdog) watchdog = std::make_unique<asio::steady_timer>(io);
     watchdog->expires_after(std::chrono::milliseconds(std::clamp(shortest / 4, 5, 1000)));
     uint64_t gen = generation;
     watchdog->async_wait([this, gen](const asio::error_code& ec) {

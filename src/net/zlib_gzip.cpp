@@ -11,7 +11,7 @@ namespace net_gzip {
 namespace {
 
 constexpr int kGzipWindowBits = 16 + MAX_WBITS;  // the gzip wrapper instead of zlib's
-constexpr size_t kChunk = 16384;
+constexpr size_t kChunk = 16384;  // the counting pass's scratch room
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -28,11 +28,12 @@ bool HasGzipMagic(const uint8_t* data, size_t size) {
   return size >= 4 && data[0] == 0x1F && data[1] == 0x8B && data[2] == 0x08 && data[3] == 0x00;
 }
 
-std::optional<Bytes> Gunzip(const uint8_t* data, size_t size, size_t limit, std::string* error) {
-  if (size > UINT_MAX) {
-    SetError(error, "the gzip stream of " + std::to_string(size) + " bytes is too large to read");
-    return std::nullopt;
-  }
+namespace {
+
+// Inflates every member of the stream. With `out` null the bytes go to a
+// scratch buffer and are only counted; otherwise into `out`, which has room
+// for exactly `limit` bytes. The inflated size, or nullopt with the reason.
+std::optional<size_t> Inflate(const uint8_t* data, size_t size, uint8_t* out, size_t limit, std::string* error) {
   z_stream zs{};
   if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) {
     SetError(error, "cannot start the gzip decoder");
@@ -40,32 +41,31 @@ std::optional<Bytes> Gunzip(const uint8_t* data, size_t size, size_t limit, std:
   }
   zs.next_in = const_cast<Bytef*>(data);
   zs.avail_in = static_cast<uInt>(size);
-  Bytes out;
-  size_t used = 0;
+  uint8_t scratch[kChunk];
+  size_t produced = 0;
   std::optional<std::string> failure;
   for (;;) {
-    if (used == out.size()) {
-      // Room grows geometrically, one byte past the limit at most: inflating
-      // into that byte is how a stream over the limit is told apart.
-      if (used > limit) {
-        failure = "the inflated size exceeds the limit of " + std::to_string(limit) +
-                  " bytes (setting MaxInflatedBytes)";
-        break;
-      }
-      out.resize(std::min(std::max(out.size() * 2, kChunk), limit + 1));
+    // One byte of room past the limit: a stream that fills it is over the limit.
+    size_t room = std::min<size_t>(out ? limit - produced : sizeof scratch, UINT_MAX);
+    if (out && produced == limit) {
+      zs.next_out = scratch;
+      room = 1;
+    } else {
+      zs.next_out = out ? out + produced : scratch;
     }
-    zs.next_out = out.data() + used;
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - used, UINT_MAX));
+    zs.avail_out = static_cast<uInt>(room);
     int rc = inflate(&zs, Z_NO_FLUSH);
-    used = size_t(zs.next_out - out.data());
-    if (used > limit) continue;  // reported at the top of the loop
+    produced += room - zs.avail_out;
+    if (produced > limit) {
+      failure = "the inflated size exceeds the limit of " + std::to_string(limit) + " bytes (setting MaxInflatedBytes)";
+      break;
+    }
     if (rc == Z_STREAM_END) {
       if (zs.avail_in == 0) break;
       inflateReset(&zs);  // another member follows
       continue;
     }
-    if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && zs.avail_out == 0) continue;  // room was the only thing missing
+    if (rc == Z_OK || (rc == Z_BUF_ERROR && zs.avail_out == 0)) continue;
     failure = rc == Z_BUF_ERROR ? "not a gzip stream: it is cut short"
                                 : std::string("not a gzip stream: ") + (zs.msg ? zs.msg : "it is damaged");
     break;
@@ -75,7 +75,22 @@ std::optional<Bytes> Gunzip(const uint8_t* data, size_t size, size_t limit, std:
     SetError(error, *failure);
     return std::nullopt;
   }
-  out.resize(used);
+  return produced;
+}
+
+}  // namespace
+
+std::optional<Bytes> Gunzip(const uint8_t* data, size_t size, size_t limit, std::string* error) {
+  if (size > UINT_MAX) {
+    SetError(error, "the gzip stream of " + std::to_string(size) + " bytes is too large to read");
+    return std::nullopt;
+  }
+  // Two passes: the first only counts, so that a stream over the limit (a
+  // bomb) costs no memory and a good one is inflated into its exact size.
+  std::optional<size_t> inflated = Inflate(data, size, nullptr, limit, error);
+  if (!inflated) return std::nullopt;
+  Bytes out(*inflated);
+  if (!Inflate(data, size, out.data(), out.size(), error)) return std::nullopt;
   return out;
 }
 

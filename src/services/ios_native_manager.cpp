@@ -13,22 +13,26 @@ engine::Prefs* StoredSettings() {
 
 // Calls and forgets the callback registered for the message's path.
 void Dispatch(std::map<std::string, IOSNativeManager::TransferCallback>& callbacks, const std::string& message) {
-  size_t comma = message.find(',');
-  if (comma == std::string::npos) return;
-  std::string codeText = message.substr(0, comma);
-  std::string rest = message.substr(comma + 1);
-  std::string path = rest.substr(0, rest.find(','));
-  char* end = nullptr;
-  long code = std::strtol(codeText.c_str(), &end, 10);
-  bool success = !codeText.empty() && *end == '\0' && code == 0;
-  auto it = callbacks.find(path);
+  std::optional<IOSNativeManager::TransferAnswer> answer = IOSNativeManager::ParseTransferAnswer(message);
+  if (!answer) return;
+  auto it = callbacks.find(answer->path);
   if (it == callbacks.end()) return;
   IOSNativeManager::TransferCallback callback = std::move(it->second);
   callbacks.erase(it);
-  if (callback) callback(success, path);
+  if (callback) callback(answer->success, answer->path);
 }
 
 }  // namespace
+
+std::optional<IOSNativeManager::TransferAnswer> IOSNativeManager::ParseTransferAnswer(const std::string& message) {
+  size_t comma = message.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  std::string codeText = message.substr(0, comma);
+  std::string rest = message.substr(comma + 1);
+  char* end = nullptr;
+  long code = std::strtol(codeText.c_str(), &end, 10);
+  return TransferAnswer{!codeText.empty() && *end == '\0' && code == 0, rest.substr(0, rest.find(','))};
+}
 
 void IOSNativeManager::AutoTracking() {
   engine::Prefs* prefs = StoredSettings();

@@ -4,6 +4,7 @@
 // object; without an iOS side nothing is prompted and no transfer starts,
 // but the state is kept and answers sent here are dispatched all the same.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/manager.h"
@@ -34,6 +35,12 @@ class IOSNativeManager final : public Manager<IOSNativeManager> {
   void StartDownloadFile(const std::string& localFile, const std::string& remotePath, const std::string& bucket,
                          TransferCallback callback);
   // "<code>,<remote path>": code 0 is success.
+  struct TransferAnswer {
+    bool success = false;
+    std::string path;
+  };
+  // Nothing when the message has no comma.
+  static std::optional<TransferAnswer> ParseTransferAnswer(const std::string& message);
   void OnUploadFinish(const std::string& message);
   void OnDownloadFinish(const std::string& message);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,11 @@ TEST(BcServerHostile, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
 }
 
 TEST(BcServerHostile, AClientThatDoesNotReadIsNoLongerReadFrom) {
+  const char* saved = std::getenv("ASAN_OPTIONS");
+  std::string previous = saved ? saved : "";
+  ::setenv("ASAN_OPTIONS", hostile::MeasuredChildAsanOptions().c_str(), 1);
   nettest::BcServer server({"--max-output", "65536"});
+  ::setenv("ASAN_OPTIONS", previous.c_str(), 1);
   long idleKb = hostile::RssKb(server.pid());
   int fd = Connect(server.port(), true);
   ASSERT_GE(fd, 0);
@@ -129,6 +134,7 @@ TEST(BcServerHostile, AClientThatDoesNotReadIsNoLongerReadFrom) {
   EXPECT_TRUE(heldBack) << sent << " bytes of requests were taken without a reply being read";
   EXPECT_TRUE(Answered(server.port()));
   EXPECT_LT(hostile::RssKb(server.pid()) - idleKb, 64 * 1024) << "kB grown";
+  EXPECT_LT(hostile::RssKb(server.pid()), 256 * 1024) << "kB resident";
   ::close(fd);
 }
 

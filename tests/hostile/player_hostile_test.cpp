@@ -27,8 +27,10 @@ struct HostileCase {
 constexpr long kMaxFrameGapMs = 300;
 constexpr long kMaxGrowthKb = 128 * 1024;
 
+// The flood's bursts carry about a hundred packages per read, so a queue of
+// 50 is full after the first read however fast the game takes them.
 const HostileCase kCases[] = {
-    {"flood read by the game", Abuse::FloodPackages, "socket", {"SocketMaxQueuedPackages=2000"},
+    {"flood read by the game", Abuse::FloodPackages, "socket", {"SocketMaxQueuedPackages=50"},
      {"reading held back"}},
     {"flood nobody takes", Abuse::FloodPackages, "socket-unset", {}, {"OnGetMsg is not set"}},
     {"half frame", Abuse::HalfFrame, "socket", {"SocketPartialFrameTimeoutMs=400"},

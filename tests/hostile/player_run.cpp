@@ -9,18 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "support/temp_dir.h"
 
 namespace hostile {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Env(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
@@ -40,6 +34,11 @@ long RssKb(int pid) {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
+}
+
+std::string MeasuredChildAsanOptions() {
+  std::string asan = Env("ASAN_OPTIONS", "");
+  return asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=8";
 }
 
 PlayerRun RunHostileClient(const std::string& mode, const std::string& address, int busyFrames,
@@ -62,9 +61,7 @@ PlayerRun RunHostileClient(const std::string& mode, const std::string& address, 
     ::setenv("BC_HOSTILE_MODE", mode.c_str(), 1);
     ::setenv("BC_HOSTILE_ADDR", address.c_str(), 1);
     ::setenv("BC_HOSTILE_FRAMES", std::to_string(busyFrames).c_str(), 1);
-    // Freed memory held in the sanitizer's quarantine is not the player's growth.
-    std::string asan = Env("ASAN_OPTIONS", "");
-    ::setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=8").c_str(), 1);
+    ::setenv("ASAN_OPTIONS", MeasuredChildAsanOptions().c_str(), 1);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -79,7 +76,7 @@ PlayerRun RunHostileClient(const std::string& mode, const std::string& address, 
     if (done == pid) break;
     long rss = RssKb(pid);
     if (run.idleRssKb == 0) {
-      if (ReadAll(out).find("HOSTILE start") != std::string::npos) run.idleRssKb = rss;
+      if (testing_support::ReadFile(out).find("HOSTILE start") != std::string::npos) run.idleRssKb = rss;
     } else if (rss > run.peakRssKb) {
       run.peakRssKb = rss;
     }
@@ -91,7 +88,7 @@ PlayerRun RunHostileClient(const std::string& mode, const std::string& address, 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = ReadAll(out);
+  run.output = testing_support::ReadFile(out);
   size_t at = run.output.find("maxgap_ms=");
   if (at != std::string::npos) run.maxGapMs = std::atol(run.output.c_str() + at + 10);
   return run;

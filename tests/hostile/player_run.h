@@ -24,4 +24,8 @@ PlayerRun RunHostileClient(const std::string& mode, const std::string& address, 
 
 long RssKb(int pid);
 
+// The sanitizer options for a child whose memory is measured: freed memory
+// held in the sanitizer's quarantine is not the program's growth.
+std::string MeasuredChildAsanOptions();
+
 }  // namespace hostile

@@ -102,7 +102,10 @@ TEST_F(ClientTest, MalformedSocketUrlsOpenNothing) {
   struct Case {
     const char* url;
     const char* message;
-  } cases[] = {{"localhost", "Url is error:"}, {"a:1:2", "Url is error:"}, {"host:port", "Url port is not a decimal number:"}};
+  } cases[] = {{"localhost", "Url is error:"},      {"a:1:2", "Url is error:"},
+               {"host:port", "Url port is not a decimal number:"}, {":9001", "Url is error:"},
+               {"host:0", "Url is error:"},         {"host:-1", "Url is error:"},
+               {"host:65536", "Url is error:"},     {"host:9001 ", "Url port is not a decimal number:"}};
   for (const Case& c : cases) {
     const char* url = c.url;
     LogCapture log;

@@ -286,3 +286,62 @@ TEST_F(RawPeerTest, MainThreadSendsAndHeartbeatsNeverInterleave) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full push queue stops the reads: what the peer sends beyond it waits in
+// TCP, not in memory, and arrives once the game has taken half the queue.
+TEST_F(SocketTest, FullPushQueueHoldsBackReadingUntilDrained) {
+  RawPeer peer;
+  SocketSettings settings;
+  settings.maxQueuedPackages = 8;
+  auto socket = Make(peer.port(), settings);
+  ASSERT_TRUE(socket->Connect());
+  ASSERT_TRUE(peer.WaitForClient());
+  LogCapture log;
+  bcserver::ResponseWriter body;
+  body.Write<int32_t>(0);
+  Bytes one = nettest::Frame(body.Package(0, 1, "", 20, ""));
+  // One frame per send, so each read carries few: the queue stops near its bound.
+  for (int i = 0; i < 40; ++i) peer.Send(one);
+  ASSERT_TRUE(WaitFor([&] { return log.Contains("reading held back"); }));
+  size_t queued = socket->PendingCount();
+  EXPECT_GE(queued, 8u);
+  EXPECT_LT(queued, 40u);
+  size_t taken = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    while (socket->DequeuePush()) ++taken;
+    return taken == 40;
+  })) << taken << " of 40 arrived";
+}
+
+// Partial frames and silence each drop the connection after their time-out,
+// with the reason logged; the heartbeat timer then reconnects as after any loss.
+TEST_F(SocketTest, PartialFrameAndSilenceTimeOut) {
+  struct Case {
+    const char* name;
+    Bytes sent;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"half frame", {0x10, 0x00, 0x00, 0x00, 1, 2, 3}, "is still incomplete"},
+      {"length prefix only", {0x10, 0x00}, "is still incomplete"},
+      {"silence", {}, "nothing arrived for"},
+  };
+  for (const Case& c : cases) {
+    RawPeer peer;
+    SocketSettings settings;
+    settings.partialFrameTimeOutMs = 150;
+    settings.idleTimeOutMs = 300;
+    auto socket = Make(peer.port(), settings);
+    ASSERT_TRUE(socket->Connect());
+    ASSERT_TRUE(peer.WaitForClient());
+    LogCapture log;
+    if (!c.sent.empty()) peer.Send(c.sent);
+    ASSERT_TRUE(WaitFor([&] { return socket->NewDisconnection(); }, 5)) << c.name;
+    EXPECT_EQ(socket->DiconnectMsg(), "Error") << c.name;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+  }
+}
+
+}  // namespace

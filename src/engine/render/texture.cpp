@@ -31,7 +31,10 @@ std::shared_ptr<Texture2D> Texture2D::FromPNG(const std::vector<uint8_t>& bytes,
   };
   if (bytes.empty()) return fail("no data");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  // PNG only: the image library's other readers (its SVG reader leaks on
+  // every image) have no business decoding a bundle's textures.
+  SDL_Surface* loaded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!loaded) return fail(IMG_GetError());
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
