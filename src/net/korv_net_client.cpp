@@ -1,5 +1,6 @@
 #include "net/korv_net_client.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <future>

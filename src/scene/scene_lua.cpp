@@ -27,7 +27,7 @@ void RegisterSceneTypes() {
                                                                Field("StateName", &AnimaStateListener::StateName));
 }
 
-void RegisterSceneClasses(lua::State& state) {
+void RegisterSceneRelayClasses(lua::State& state) {
   using B = engine::Behaviour;
   lua::ClassBuilder<MonoColliderView>(state, "MonoColliderView")
       .BaseClass<B>()

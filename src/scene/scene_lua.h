@@ -6,4 +6,4 @@ class State;
 
 // Makes the relays, markers and AnimaStateListener loadable from templates and controllers.
 void RegisterSceneTypes();
-void RegisterSceneClasses(lua::State& state);
+void RegisterSceneRelayClasses(lua::State& state);

@@ -68,7 +68,7 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterPhysicsClasses(state);
   lua::RegisterAnimationClasses(state);
   RegisterDiagnosticsClasses(state);
-  RegisterSceneClasses(state);
+  RegisterSceneRelayClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
   RegisterAssetsClasses(state);

@@ -114,5 +114,7 @@ class ContentSizeFitter final : public Behaviour {
 
 // The canvas pass: fitters on the node, then the node's layout group.
 void RunLayoutControllers(Node* node);
+struct NodeParts;
+void RunLayoutControllers(RectTransform* rt, const NodeParts& parts);
 
 }  // namespace engine::ui
