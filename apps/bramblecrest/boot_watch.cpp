@@ -26,7 +26,9 @@ constexpr Step kSteps[] = {
     {Events::ResumeUpdate, "the content update"},
     {Events::StartApp, "the asset manifest"},
     {Events::ResourceMgrInited, "the scripts: Main, then AppMgr.OnGameInited() from the game"},
-    {Events::AssetManifestError, "nothing: the asset manifest did not load; the boot stops"},
+    {Events::AssetManifestError,
+     "nothing: the asset manifest did not load (no packaged content in --streaming and none from the content "
+     "server?); the boot stops"},
     {Events::GameInited, ""},
 };
 
@@ -45,6 +47,8 @@ void BootWatch::Watch(std::string contentServer) {
 }
 
 void BootWatch::WaitFor(std::string what) {
+  // A boot that has stopped says so at once.
+  if (what.rfind("nothing: ", 0) == 0) LogUtils::LogError("boot: {0}", what.substr(9));
   waitingFor_ = std::move(what);
   since_ = Now();
   nextReminder_ = since_ + interval_;

@@ -72,6 +72,9 @@ TEST(DevLoop, AnUnreachableContentServerIsSaidClearly) {
       {{"--content-url", "http://127.0.0.1:1/", "--no-update"},
        {"running the packaged content", "Main ran", "boot: game done"},
        "could not be read"},
+      {{"--no-update", "--streaming", "/nonexistent"},
+       {"boot: the asset manifest did not load (no packaged content in --streaming"},
+       "Main ran"},
   };
   for (const Case& c : cases) {
     TempDir dir;
