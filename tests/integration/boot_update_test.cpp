@@ -117,23 +117,28 @@ TEST(BootUpdate, KilledAtRandomMomentsAgainstAFaultyServerEveryRelaunchEndsWithT
                                                 {{"Config/big.bytes", Noise(2 << 20, v)},
                                                  {"UI/Common/style.json", "{\"size\":" + std::to_string(20 + v) + "}\n"}}),
               "");
+  const char* kMilestones[] = {"", "", "Request Copy", "服务器版本URL:", "开始下载:", "Msg:下载中", "更新本地版本信息"};
   std::random_device rd;
   const unsigned seed = rd();
   std::mt19937 rng(seed);
   FlakyServer server(seed);
   std::vector<std::string> content{"--streaming", dir / "v1/packaged", "--content-url", server.url()};
   const std::string persistent = dir / "persistent";
-  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int runs = 0;
   for (int round = 0; round < 8 && std::chrono::steady_clock::now() < budget; ++round) {
     const int version = 2 + round % 2;
     const std::string release = dir / ("v" + std::to_string(version));
     const int kills = 1 + static_cast<int>(rng() % 2);
     for (int k = 0; k < kills; ++k) {
-      const int delayMs = static_cast<int>(rng() % 400);
-      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", round " << round << ": kill " << k << " after " << delayMs << " ms");
+      // A moment anywhere in the first 300 ms, or shortly after a step of the update begins.
+      const char* milestone = kMilestones[rng() % std::size(kMilestones)];
+      const int delayMs = static_cast<int>(rng() % (milestone[0] ? 60 : 300));
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", round " << round << ": kill " << k << " " << delayMs
+                                        << " ms after \"" << (milestone[0] ? milestone : "start") << "\"");
       server.Serve(release, true);
       ChildProcess p(Player(), Args(dir, persistent, content), dir / ("kill" + std::to_string(runs++) + ".txt"));
+      if (milestone[0]) p.WaitForOutput(milestone, std::chrono::seconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       p.Signal(SIGKILL);
       p.Wait();
