@@ -30,7 +30,9 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(const std::string& name, const s
   if (bytes.empty()) return fail("no bytes");
   if (!AudioDevice::Open()) return fail("no audio output is open");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  // Closed here: the mixer leaves it open on some failures even when asked to close it.
+  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+  if (rw) SDL_RWclose(rw);
   if (!chunk) return fail(std::string("not a WAV or OGG clip (") + Mix_GetError() + ")");
   if (chunk->alen == 0) {
     // A cut file can decode its header and no sound.

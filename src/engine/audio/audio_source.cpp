@@ -10,6 +10,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/player.h"
 #include "engine/render/scene_query.h"
 
 namespace engine {
@@ -25,7 +26,21 @@ void AudioMaster::SetPaused(bool p) {
 }
 
 AudioListener* AudioListener::Current() {
-  return FindActive<AudioListener>([](AudioListener* l) { return l->enabled() && !l->destroyPending(); });
+  // Every source asks each frame: the scene is searched once per frame of each player.
+  static struct {
+    unsigned long long player = 0;
+    long long frame = -1;
+    Handle<AudioListener> listener;
+  } cache;
+  Player* p = Player::Current();
+  if (!p) return nullptr;
+  const long long frame = p->time().frameCount;
+  AudioListener* l = cache.listener.Get();
+  if (cache.player == p->serial() && cache.frame == frame && (!l || (l->enabled() && !l->destroyPending())))
+    return l;
+  l = FindActive<AudioListener>([](AudioListener* c) { return c->enabled() && !c->destroyPending(); });
+  cache = {p->serial(), frame, l};
+  return l;
 }
 
 namespace {
