@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/response_header.h"
 #include "engine/web_service.h"
 
 namespace engine {
@@ -38,9 +39,8 @@ struct WebRequest::Impl final : web_detail::Transfer {
   uint64_t received = 0;
   uint64_t expected = 0;
   long code = 0;
-  std::string statusLine;
   std::string errorText;
-  std::map<std::string, std::string> responseHeaders;
+  ResponseHead head;  // the status line and headers of the last answer
   std::vector<uint8_t> body;
   bool bodyTooLarge = false;
 
@@ -81,17 +81,8 @@ struct WebRequest::Impl final : web_detail::Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     size_t n = size * count;
-    std::string line(data, n);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     std::lock_guard<std::mutex> guard(self->lock);
-    if (line.rfind("HTTP/", 0) == 0) {  // a new answer (after a redirect or a 100 Continue)
-      self->statusLine = line;
-      self->responseHeaders.clear();
-    } else if (auto colon = line.find(':'); colon != std::string::npos) {
-      size_t v = colon + 1;
-      while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
-      self->responseHeaders[line.substr(0, colon)] = line.substr(v);
-    }
+    AddResponseHeaderLine(self->head, std::string_view(data, n));
     return n;
   }
 
@@ -177,7 +168,7 @@ struct WebRequest::Impl final : web_detail::Transfer {
           body.shrink_to_fit();
         }
       } else if (status >= 400) {
-        errorText = statusLine.empty() ? "HTTP error " + std::to_string(status) : statusLine;
+        errorText = head.statusLine.empty() ? "HTTP error " + std::to_string(status) : head.statusLine;
       }
       done.store(true);
     }
@@ -280,14 +271,14 @@ std::string WebRequest::error() const {
 
 std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const {
   std::lock_guard<std::mutex> guard(impl_->lock);
-  for (const auto& [key, value] : impl_->responseHeaders)
+  for (const auto& [key, value] : impl_->head.headers)
     if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
   return std::nullopt;
 }
 
 std::map<std::string, std::string> WebRequest::GetResponseHeaders() const {
   std::lock_guard<std::mutex> guard(impl_->lock);
-  return impl_->responseHeaders;
+  return impl_->head.headers;
 }
 
 const std::vector<uint8_t>& WebRequest::data() const {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -84,6 +85,18 @@ bool ClosedByServer(int fd, int ms) {
   return false;
 }
 
+// While it lives, children started get the sanitizer options of a measured child.
+class MeasuredChildren {
+ public:
+  MeasuredChildren() : previous_(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") {
+    ::setenv("ASAN_OPTIONS", hostile::MeasuredChildAsanOptions().c_str(), 1);
+  }
+  ~MeasuredChildren() { ::setenv("ASAN_OPTIONS", previous_.c_str(), 1); }
+
+ private:
+  std::string previous_;
+};
+
 TEST(BcServerHostile, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
   rlimit saved{};
   ::getrlimit(RLIMIT_NOFILE, &saved);
@@ -105,11 +118,9 @@ TEST(BcServerHostile, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
 }
 
 TEST(BcServerHostile, AClientThatDoesNotReadIsNoLongerReadFrom) {
-  const char* saved = std::getenv("ASAN_OPTIONS");
-  std::string previous = saved ? saved : "";
-  ::setenv("ASAN_OPTIONS", hostile::MeasuredChildAsanOptions().c_str(), 1);
+  std::optional<MeasuredChildren> measured(std::in_place);
   nettest::BcServer server({"--max-output", "65536"});
-  ::setenv("ASAN_OPTIONS", previous.c_str(), 1);
+  measured.reset();
   long idleKb = hostile::RssKb(server.pid());
   int fd = Connect(server.port(), true);
   ASSERT_GE(fd, 0);
@@ -166,6 +177,32 @@ TEST(BcServerHostile, HalfSentRequestsAndIdleConnectionsAreClosed) {
   }
   EXPECT_NE(server.Log().find("request incomplete"), std::string::npos) << server.Log();
   EXPECT_NE(server.Log().find("idle for"), std::string::npos) << server.Log();
+}
+
+// Sixty clients each start a 16 MiB frame and send 6 MiB of it: the server
+// keeps neither (its frames are bounded far lower) and answers all along.
+TEST(BcServerHostile, ManyHalfSentLargeFramesStayBounded) {
+  std::optional<MeasuredChildren> measured(std::in_place);
+  nettest::BcServer server({"--partial-timeout", "60000"});
+  measured.reset();
+  Bytes part(6 << 20, 'x');
+  const uint32_t declared = (16u << 20) - 1;
+  for (int i = 0; i < 4; ++i) part[i] = uint8_t(declared >> (8 * i));
+  std::vector<int> fds;
+  for (int i = 0; i < 60; ++i) {
+    int fd = Connect(server.port());
+    ASSERT_GE(fd, 0);
+    // Until all is sent or the server has closed the connection.
+    for (size_t done = 0; done < part.size();) {
+      ssize_t n = ::send(fd, part.data() + done, part.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    fds.push_back(fd);
+  }
+  EXPECT_TRUE(Answered(server.port()));
+  EXPECT_LT(hostile::RssKb(server.pid()), 256 * 1024) << "kB resident";
+  for (int fd : fds) ::close(fd);
 }
 
 TEST(BcServerHostile, ConnectionsPastTheLimitAreClosedAtOnce) {
