@@ -144,12 +144,17 @@ void HUDTitleBase::CaleCameraScale(engine::Vec3 cameraPos) {
 }
 
 void HUDTitleBase::OnChangeScreenPos() {
+  HUDMesh* marked = nullptr;
   for (int32_t i = 0; i < m_aSprite.size; ++i) {
     HUDVertex* q = m_aSprite[i];
     q->ScreenPos = m_vScreenPos;
     q->Scale = m_fScale;
     q->WorldPos = m_vPos;
-    if (q->hudMesh) q->hudMesh->VertexDirty();
+    // Neighbouring quads mostly share a mesh: mark each run once.
+    if (q->hudMesh && q->hudMesh != marked) {
+      marked = q->hudMesh;
+      marked->VertexDirty();
+    }
   }
 }
 

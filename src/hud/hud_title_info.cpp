@@ -4,7 +4,6 @@
 
 #include "atlas/c_atlas_mng.h"
 #include "engine/player.h"
-#include "engine/render/camera.h"
 #include "hud/hud_mesh.h"
 #include "hud/hud_text_parse.h"
 #include "hud/hud_title_render.h"
@@ -251,10 +250,9 @@ void HUDTitleInfo::SetOffsetY(float offset) {
   m_fOffsetY = offset;
 }
 
-void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos) {
+void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos, const engine::Projection& view) {
   engine::Node* node = m_tf.Get();
-  engine::Camera* camera = HUDMesh::GetHUDMainCamera();
-  if (!node || !camera) return;
+  if (!node) return;
   engine::Vec3 anchor = node->position();
   anchor.y += node->localScale().y * (m_fOffsetY + HudSetting::Instance().m_fTitleOffsetY);
   if (!cameraDirty && !m_bDirty) {
@@ -265,7 +263,7 @@ void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos) {
   }
   m_bDirty = false;
   m_vPos = anchor;
-  const engine::Vec3 screen = camera->WorldToScreenPoint(anchor);
+  const engine::Vec3 screen = view.ViewToScreen(view.WorldToView(anchor));
   m_vScreenPos = {screen.x, screen.y};
   m_fDistToCamera = (cameraPos - anchor).Length() - (m_bIsMain ? 1000.0f : 0.0f);
   CaleCameraScale(cameraPos);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/render/projection.h"
 #include "hud/hud_setting.h"
 #include "hud/hud_title_attribute.h"
 #include "hud/hud_title_base.h"
@@ -51,7 +52,8 @@ class HUDTitleInfo : public HUDTitleBase {
   void ShowTitle(bool show);
   void SetOffsetY(float offset);
   void OnScale() { m_bDirty = true; }
-  void ApplyMove(bool cameraDirty, engine::Vec3 cameraPos);
+  // `view` is the camera's projection this frame (made once per batch update).
+  void ApplyMove(bool cameraDirty, engine::Vec3 cameraPos, const engine::Projection& view);
   void RebuildCharUV();
   void EraseSpriteFromMesh();
 

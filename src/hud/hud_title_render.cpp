@@ -61,10 +61,14 @@ void HUDTitleInfo::HUDTitleBatcher::UpdateLogic(bool cameraDirty, engine::Vec3 c
     m_ValidTitles.ClearNullItem();
     m_bHaveNullTitle = false;
   }
-  for (int32_t i = m_ValidTitles.size - 1; i >= 0; --i) {
-    HUDTitleInfo* title = m_ValidTitles[i];
-    title->m_nBatcherIndex = i;
-    if (title->m_tf.Get()) title->ApplyMove(cameraDirty, cameraPos);
+  engine::Camera* camera = HUDMesh::GetHUDMainCamera();
+  if (camera) {
+    const engine::Projection view = camera->projection();
+    for (int32_t i = m_ValidTitles.size - 1; i >= 0; --i) {
+      HUDTitleInfo* title = m_ValidTitles[i];
+      title->m_nBatcherIndex = i;
+      if (title->m_tf.Get()) title->ApplyMove(cameraDirty, cameraPos, view);
+    }
   }
   if (m_bTitleMove) {
     m_bTitleMove = false;
