@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
 #include "hud/hud_mesh.h"
+#include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
 #include "hud/hud_vertex.h"
 #include "util/log_utils.h"
@@ -271,6 +272,7 @@ void HUDTitleInfo::HUDTitleRender::OnLeaveGame() {
       title->m_pBatcher = nullptr;
     }
   HUDMesh::OnLeaveGame();
+  HUDNumberRender::Instance().OnLeaveGame();
   m_StaticBatcher.m_MeshRender.Release();
   m_DynamicBatcher.m_MeshRender.Release();
   DetachBuffer();
