@@ -19,6 +19,13 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too (std::stable_sort's scratch buffer uses it): otherwise
+// the runtime's own would allocate what the free() below gives back.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (bench_support::g_counting.load(std::memory_order_relaxed)) ++bench_support::g_allocations;
+  return std::malloc(n ? n : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
