@@ -67,6 +67,8 @@ void RegisterHudClasses(lua::State& s) {
                       })
       .StaticFunction("SetBarProgress",
                       [](int32_t id, int32_t bar, float progress) { return HUDSystem::SetBarProgress(id, bar, progress); })
+      .StaticFunction("ShowTalk", [](engine::Node* node, const std::string& text, float offsetY, float showTime,
+                                     int32_t colourIndex) { HUDSystem::ShowTalk(node, text, offsetY, showTime, colourIndex); })
       .StaticFunction("AddHudNumber",
                       [](engine::Node* node, int32_t type, bool hasNumber, int64_t number, bool showHead, bool showPlus,
                          bool showMinus) {

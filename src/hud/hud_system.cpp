@@ -5,6 +5,7 @@
 #include "hud/hud_mesh.h"
 #include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
+#include "hud/hud_talk.h"
 #include "hud/hud_title_render.h"
 
 namespace {
@@ -92,4 +93,9 @@ void HUDSystem::AddHudNumber(engine::Node* node, int32_t type, bool hasNumber, i
 void HUDSystem::AddHudNumberStr(engine::Node* node, int32_t type, const std::string& text, bool showPlus,
                                 bool showMinus, bool showHead) {
   HUDNumberRender::Instance().AddHudNumberStr(node, type, text, showPlus, showMinus, showHead);
+}
+
+void HUDSystem::ShowTalk(engine::Node* node, const std::string& text, float offsetY, float showTime,
+                         int32_t colourIndex) {
+  HUDTalk::HUDTalkRender::Instance().ShowTalk(node, text, offsetY, showTime, colourIndex);
 }

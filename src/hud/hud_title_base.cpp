@@ -45,6 +45,24 @@ HUDVertex* HUDTitleBase::NewQuad(float x, float y) {
   return q;
 }
 
+int32_t HUDTitleBase::PushSlicedQuads(int32_t spriteID, int32_t width, int32_t height) {
+  const int32_t start = m_aSprite.size;
+  CAtlasMng* mng = CAtlasMng::instance();
+  UISpriteInfo* sprite = mng ? mng->GetSafeSpriteByID(spriteID) : nullptr;
+  if (!sprite) return start;
+  for (int i = 0; i < 9; ++i) {
+    HUDVertex* q = NewQuad(0, 0);
+    q->SpriteID = spriteID;
+    q->AtlasID = sprite->m_nAtlasID > 0 ? sprite->m_nAtlasID : -1;
+    q->ch = 0;
+    q->width = static_cast<int16_t>(width);
+    q->height = static_cast<int16_t>(height);
+    q->Scale = m_fScale;
+    m_aSprite.Add(q);
+  }
+  return start;
+}
+
 HUDVertex* HUDTitleBase::PushSprite(int32_t spriteID, int32_t width, int32_t height, float x, float y) {
   HUDVertex* q = NewQuad(x, y);
   q->SpriteID = spriteID;

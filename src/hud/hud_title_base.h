@@ -51,4 +51,8 @@ class HUDTitleBase {
 
  protected:
   HUDVertex* NewQuad(float x, float y);
+  // Nine quads of the sprite, `width` x `height`, to be filled by SlicedFill;
+  // none when even the atlas manager's default sprite is missing. Returns
+  // the first quad's index.
+  int32_t PushSlicedQuads(int32_t spriteID, int32_t width, int32_t height);
 };

@@ -163,31 +163,14 @@ int32_t HUDTitleInfo::PushIconID(int32_t id, const HudTitleAttribute& style) {
   return m_nTitleNumb - 1;
 }
 
-void HUDTitleInfo::AddSlicedBar(int32_t spriteID, int32_t barWidth, int32_t barHeight) {
-  CAtlasMng* mng = CAtlasMng::instance();
-  UISpriteInfo* sprite = mng ? mng->GetSafeSpriteByID(spriteID) : nullptr;
-  if (!sprite) return;
-  const int32_t start = m_aSprite.size;
-  for (int i = 0; i < 9; ++i) {
-    HUDVertex* q = NewQuad(0, 0);
-    q->SpriteID = spriteID;
-    q->AtlasID = sprite->m_nAtlasID > 0 ? sprite->m_nAtlasID : -1;
-    q->ch = 0;
-    q->width = static_cast<int16_t>(barWidth);
-    q->height = static_cast<int16_t>(barHeight);
-    q->Scale = m_fScale;
-    m_aSprite.Add(q);
-  }
-  SlicedFill(spriteID, barWidth, barHeight, start, 0);
-}
-
 int32_t HUDTitleInfo::PushBlood(int32_t bgWidth, int32_t bgHeight, const std::string& bgSprite, int32_t barWidth,
                                 int32_t barHeight, const std::string& barSprite, const HudTitleAttribute& style) {
   CAtlasMng* mng = CAtlasMng::instance();
   HUDTilteLine& record = NextRecord();
   PushSprite(mng ? mng->SpriteNameToID(bgSprite) : 0, bgWidth, bgHeight, (barWidth - bgWidth) * 0.5f, 0);
   const int32_t barID = mng ? mng->SpriteNameToID(barSprite) : 0;
-  AddSlicedBar(barID, barWidth, barHeight);
+  const int32_t first = PushSlicedQuads(barID, barWidth, barHeight);
+  SlicedFill(barID, barWidth, barHeight, first, 0);
   record.m_fWidth = static_cast<float>(barWidth);
   record.m_nHeight = barHeight;
   record.m_nSpriteID = barID;

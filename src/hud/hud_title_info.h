@@ -84,7 +84,6 @@ class HUDTitleInfo : public HUDTitleBase {
   void FinishElement(HUDTilteLine& record, float lineHeight, const HudTitleAttribute& style);
   void Align();
   int32_t PushIconID(int32_t spriteID, const HudTitleAttribute& style);
-  void AddSlicedBar(int32_t spriteID, int32_t barWidth, int32_t barHeight);
 };
 
 // The clock the HUD measures movement and fades with.

@@ -11,6 +11,7 @@
 #include "hud/hud_mesh.h"
 #include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
+#include "hud/hud_talk.h"
 #include "hud/hud_vertex.h"
 #include "util/log_utils.h"
 
@@ -184,13 +185,16 @@ int32_t HUDTitleInfo::HUDTitleRender::RegisterTitle(engine::Node* node, float of
   HUDTitleInfo* raw = title.get();
   m_HudTitles[id] = std::move(title);
   (isMain ? m_StaticBatcher : m_DynamicBatcher).PushTitle(raw);
-  if (!m_bAddUpdate) {
-    if (engine::Player* player = engine::Player::Current()) {
-      m_bAddUpdate = true;
-      player->lateFrame().Register(this, {}, false, 0, [this](float delta) { UpdateLogic(delta); });
-    }
-  }
+  EnsureUpdate();
   return id;
+}
+
+void HUDTitleInfo::HUDTitleRender::EnsureUpdate() {
+  if (m_bAddUpdate) return;
+  if (engine::Player* player = engine::Player::Current()) {
+    m_bAddUpdate = true;
+    player->lateFrame().Register(this, {}, false, 0, [this](float delta) { UpdateLogic(delta); });
+  }
 }
 
 void HUDTitleInfo::HUDTitleRender::ReleaseTitle(int32_t titleID) {
@@ -283,6 +287,7 @@ void HUDTitleInfo::HUDTitleRender::OnAllFontChanged(engine::Font* font) {
   if (!titleFont || !font || titleFont->dynamicFont().get() != font) return;
   m_StaticBatcher.OnAllFontChanged(titleFont);
   m_DynamicBatcher.OnAllFontChanged(titleFont);
+  HUDTalk::HUDTalkRender::Instance().OnAllFontChanged(titleFont);
 }
 
 void HUDTitleInfo::HUDTitleRender::UpdateLogic(float) {
@@ -335,7 +340,9 @@ void HUDTitleInfo::HUDTitleRender::BaseUpdateLogic() {
     m_fLastCheckMoveTime = now;
     SwitchDynamieStatic();
   }
-  bool needRecord = forceRecord;
+  HUDTalk::HUDTalkRender& talks = HUDTalk::HUDTalkRender::Instance();
+  talks.UpdateLogic(cameraDirty, cameraPos);
+  bool needRecord = forceRecord || talks.IsMeshDirty();
   if (settings.HideAllTitle != m_bHideAllTitle) {
     m_bHideAllTitle = settings.HideAllTitle;
     needRecord = true;
@@ -403,6 +410,7 @@ void HUDTitleInfo::HUDTitleRender::FillMeshRender() {
     m_DynamicBatcher.m_MeshRender.RenderTo(*m_cmdBuffer);
     m_StaticBatcher.m_MeshRender.RenderTo(*m_cmdBuffer);
   }
+  HUDTalk::HUDTalkRender::Instance().TryRenderTalk(*m_cmdBuffer);
   if (m_cmdBuffer->sizeInCommands() > 0) {
     if (engine::Camera* camera = HUDMesh::GetHUDMainCamera()) {
       camera->AddCommandBuffer(engine::CameraEvent::AfterImageEffects, m_cmdBuffer);

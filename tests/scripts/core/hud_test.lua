@@ -39,6 +39,7 @@ check.raises(function() HUDSystem.PushTextIntoTitle(id, 5) end, "HUDSystem.PushT
 -- Numbers without settings or a camera are dropped quietly; the calls check their arguments.
 HUDSystem.AddHudNumber(node, 4, true, -305, false, false, true)
 HUDSystem.AddHudNumberStr(node, 4, "12", true, false, false)
+HUDSystem.ShowTalk(node, "hello [5#nothing]", 0.5, 3, 0)
 check.raises(function() HUDSystem.AddHudNumber(node, 4) end, "HUDSystem.AddHudNumber", "flags are needed")
 
 HUDSystem.DestroyTitle(id)

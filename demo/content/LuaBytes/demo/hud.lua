@@ -6,6 +6,9 @@ local M = {}
 local walkers = {}
 local clock = 0
 local nextHit = 0.5
+local nextTalk = 1.0
+local lines = { "Well met, traveller!", "[ffe080]荆棘之冠[-] rides at dawn.", "Has anyone seen my [5#icon_gem]?",
+  "The road north is closed; take the bridge by the mill.", "休息一下吧。" }
 
 -- Number types of the settings template.
 local HP_HURT, CT_ATTACK, RECOVER_HP = 4, 7, 10
@@ -93,6 +96,12 @@ function M.Update(deltaTime)
     who.nodeRef.position = { x = home.x + math.cos(a) * who.radius, y = home.y, z = home.z + math.sin(a) * who.radius * 0.6 }
     -- Health rises and falls over a few seconds.
     HUDSystem.SetBarProgress(who.title, who.bar, 0.55 + 0.45 * math.sin(clock * 0.8 + who.phase))
+  end
+  -- Someone speaks up every few seconds.
+  if clock >= nextTalk and #walkers > 0 then
+    nextTalk = clock + 2.5
+    local who = walkers[math.random(#walkers)]
+    HUDSystem.ShowTalk(who.nodeRef, lines[math.random(#lines)], 2.9, 3, 0)
   end
   -- Now and then someone is hit, hit hard, or healed.
   if clock >= nextHit and #walkers > 0 then
