@@ -134,25 +134,13 @@ void HUDTalk::ShowTalk(const std::string& text, int32_t colourIndex) {
 
   // Content quads, at their line's bottom measured up from the text's bottom.
   const int32_t content = m_aSprite.size;
-  const engine::Rgba32 lu = style.clrLeftUp.ToRgba32(), ld = style.clrLeftDown.ToRgba32(),
-                       ru = style.clrRightUp.ToRgba32(), rd = style.clrRightDown.ToRgba32();
   for (int32_t i = 0; i < parse.m_SpriteCount; ++i) {
     HUDCharInfo& u = parse.m_Sprites[static_cast<size_t>(i)];
     const float ux = static_cast<float>(u.nX);
     const float uy = static_cast<float>(textHeight - u.nY - lineHeight[static_cast<size_t>(u.nLine)]);
     if (u.bChar) {
       if (!font || !font->GetCharacterInfo(u.ch, glyph)) continue;
-      if (style.Style != HudTitleAttribute::Effect::None) {
-        const float mx = static_cast<float>(style.OffsetX), my = static_cast<float>(style.OffsetY);
-        PushShadow(glyph, u.ch, ux, uy, style.clrShadow, mx, my);
-        if (style.Style == HudTitleAttribute::Effect::Outline) {
-          PushShadow(glyph, u.ch, ux, uy, style.clrShadow, mx, -my);
-          PushShadow(glyph, u.ch, ux, uy, style.clrShadow, -mx, my);
-          PushShadow(glyph, u.ch, ux, uy, style.clrShadow, -mx, -my);
-        }
-      }
-      if (u.bCustomColor) PushChar(glyph, u.ch, ux, uy, u.CustomColor, u.CustomColor, u.CustomColor, u.CustomColor);
-      else PushChar(glyph, u.ch, ux, uy, lu, ld, ru, rd);
+      PushStyledChar(glyph, u.ch, ux, uy, style, u.bCustomColor ? &u.CustomColor : nullptr);
     } else if (u.CharType == UIFontUnitType::UnitType_Gif) {
       gifs_.push_back(std::make_unique<HUDGif>());
       HUDGif* gif = gifs_.back().get();

@@ -94,6 +94,22 @@ HUDVertex* HUDTitleBase::PushShadow(const engine::CharacterInfo& glyph, char16_t
   return q;
 }
 
+HUDVertex* HUDTitleBase::PushStyledChar(const engine::CharacterInfo& glyph, char16_t ch, float x, float y,
+                                        const HudTitleAttribute& style, const engine::Rgba32* custom) {
+  if (style.Style != HudTitleAttribute::Effect::None) {
+    const float mx = static_cast<float>(style.OffsetX), my = static_cast<float>(style.OffsetY);
+    PushShadow(glyph, ch, x, y, style.clrShadow, mx, my);
+    if (style.Style == HudTitleAttribute::Effect::Outline) {
+      PushShadow(glyph, ch, x, y, style.clrShadow, mx, -my);
+      PushShadow(glyph, ch, x, y, style.clrShadow, -mx, my);
+      PushShadow(glyph, ch, x, y, style.clrShadow, -mx, -my);
+    }
+  }
+  if (custom) return PushChar(glyph, ch, x, y, *custom, *custom, *custom, *custom);
+  return PushChar(glyph, ch, x, y, style.clrLeftUp.ToRgba32(), style.clrLeftDown.ToRgba32(),
+                  style.clrRightUp.ToRgba32(), style.clrRightDown.ToRgba32());
+}
+
 void HUDTitleBase::OffsetXY(int32_t start, int32_t end, float x, float y) {
   for (int32_t i = start; i < end && i < m_aSprite.size; ++i) {
     HUDVertex* q = m_aSprite[i];

@@ -90,8 +90,6 @@ int32_t HUDTitleInfo::PushText(const std::string& text, const HudTitleAttribute&
   HUDTextParse& parse = HUDTextParse::Instance();
   parse.ParseText(text);
   if (font) font->RequestCharactersInTexture(parse.m_szText);
-  const engine::Rgba32 lu = style.clrLeftUp.ToRgba32(), ld = style.clrLeftDown.ToRgba32(),
-                       ru = style.clrRightUp.ToRgba32(), rd = style.clrRightDown.ToRgba32();
   float h = font ? static_cast<float>(font->lineHeight()) : 0.0f;
   float x = 0;
   HUDTilteLine& record = NextRecord();
@@ -102,18 +100,7 @@ int32_t HUDTitleInfo::PushText(const std::string& text, const HudTitleAttribute&
     if (u.bChar) {
       if (!font || !font->GetCharacterInfo(u.ch, glyph)) continue;  // a character the font lacks shows nothing
       const float y = static_cast<float>(style.FontOffsetY + (glyph.glyphHeight() - style.Height) / 2);
-      if (style.Style != HudTitleAttribute::Effect::None) {
-        const float mx = static_cast<float>(style.OffsetX), my = static_cast<float>(style.OffsetY);
-        PushShadow(glyph, u.ch, x, y, style.clrShadow, mx, my);
-        if (style.Style == HudTitleAttribute::Effect::Outline) {
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, mx, -my);
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, -mx, my);
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, -mx, -my);
-        }
-      }
-      HUDVertex* q = u.bCustomColor
-                         ? PushChar(glyph, u.ch, x, y, u.CustomColor, u.CustomColor, u.CustomColor, u.CustomColor)
-                         : PushChar(glyph, u.ch, x, y, lu, ld, ru, rd);
+      HUDVertex* q = PushStyledChar(glyph, u.ch, x, y, style, u.bCustomColor ? &u.CustomColor : nullptr);
       x += static_cast<float>(q->width) + gap;
     } else if (u.CharType == UIFontUnitType::UnitType_Icon) {
       HUDVertex* q = PushSprite(u.SpriteID, u.SpriteWidth, u.SpriteHeight, x, static_cast<float>(style.SpriteOffsetY));
