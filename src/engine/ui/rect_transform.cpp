@@ -111,6 +111,12 @@ void RectTransform::GetLocalCorners(Vec3 out[4]) const {
 }
 
 Matrix4x4 RectTransform::localToWorld() const {
+  // Anchored positions first settle top-down (a template's may still be pending).
+  Node* chain[64];
+  int depth = 0;
+  for (Node* n = node(); n && depth < 64; n = n->parent()) chain[depth++] = n;
+  for (int i = depth; i-- > 0;)
+    if (auto* rt = chain[i]->GetComponent<RectTransform>()) rt->Sync();
   Matrix4x4 m = Matrix4x4::Identity();
   for (const Node* n = node(); n; n = n->parent())
     m = Matrix4x4::TRS(n->localPosition(), n->localRotation(), n->localScale()) * m;
