@@ -1,6 +1,9 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/node.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace engine::ui {
 
@@ -15,13 +18,38 @@ Rect RectTransform::ParentRectOrZero() const {
 }
 
 Vec2 RectTransform::size() const {
-  const Rect pr = ParentRectOrZero();
-  return {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  const Rect r = rect();
+  return {r.width, r.height};
 }
 
-Rect RectTransform::rect() const {
-  const Vec2 s = size();
+Rect RectTransform::rect() const { return RectIn(ParentRectOrZero()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
+  const Vec2 s{pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
   return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+const NodeParts& RectTransform::parts() {
+  Node* n = node();
+  const size_t count = n->componentCount();
+  const Component* last = count ? n->GetComponentAt(count - 1) : nullptr;
+  if (count == parts_.count && last == parts_.last) return parts_;
+  parts_ = NodeParts{};
+  parts_.count = count;
+  parts_.last = last;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = n->GetComponentAt(i);
+    if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(c);
+    if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(c);
+    if (!parts_.mask) parts_.mask = dynamic_cast<Mask*>(c);
+    if (!parts_.rectMask) parts_.rectMask = dynamic_cast<RectMask2D*>(c);
+    if (!parts_.layout) parts_.layout = dynamic_cast<LayoutGroup*>(c);
+    if (!parts_.element) parts_.element = dynamic_cast<LayoutElement*>(c);
+    if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(c);
+    if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(c);
+    if (dynamic_cast<BaseMeshEffect*>(c)) parts_.effects = true;
+  }
+  return parts_;
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parent) const {
@@ -31,9 +59,12 @@ Vec2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 void RectTransform::Sync() {
-  if (!node()) return;
+  if (node()) SyncIn(ParentRectOrZero());
+}
+
+void RectTransform::SyncIn(const Rect& parent) {
   const Vec3 lp = node()->localPosition();
-  const Vec2 ref = AnchorReference(ParentRectOrZero());
+  const Vec2 ref = AnchorReference(parent);
   if (!std::isnan(pendingAnchoredPosition.x)) {
     anchored_ = pendingAnchoredPosition;
     pendingAnchoredPosition = {NAN, NAN};
