@@ -53,7 +53,8 @@ int Depth(const Node* n) {
 
 struct Canvas::WalkState {
   size_t placedIndex = 0;
-  bool changed = false;
+  bool changed = false;       // something to draw moved or changed
+  bool itemsChanged = false;  // the list of graphics, their clips or targets changed
 };
 
 void Canvas::OnEnable() {
@@ -148,8 +149,6 @@ void Canvas::Update(int w, int h) {
   screenH_ = h;
   if (isRootCanvas()) PlaceRoot(w, h);
   projection_ = CurrentProjection();
-  std::swap(items_, lastItems_);
-  items_.clear();
   WalkState st;
   st.changed = sizeChanged;
   Node* parent = node()->parent();
@@ -163,34 +162,24 @@ void Canvas::Update(int w, int h) {
       for (const Node* p = parent; p; p = p->parent()) parentWorld = LocalTRS(p) * parentWorld;
     }
   }
-  targets_.clear();
-  Walk(node(), parentWorld, parentRect, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera, st);
+  Walk(node(), parentWorld, parentRect, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera,
+       WalkFrame{1, true, true, ScreenRect{}}, st);
   if (placed_.size() != st.placedIndex) {
     placed_.resize(st.placedIndex);
-    st.changed = true;
+    items_.resize(st.placedIndex);
+    st.changed = st.itemsChanged = true;
   }
-  if (!st.changed && items_.size() == lastItems_.size()) {
+  if (st.itemsChanged) {
+    targets_.clear();
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].graphic != lastItems_[i].graphic || !(items_[i].clip == lastItems_[i].clip)) {
-        st.changed = true;
-        break;
-      }
-  } else {
-    st.changed = true;
+      if (items_[i].raycastable)
+        targets_.push_back({items_[i].screenBounds.Intersect(items_[i].clip), static_cast<int>(i)});
   }
-  if (st.changed) RebuildBatches();
+  if (st.changed || st.itemsChanged) RebuildBatches();
 }
 
-void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkState& st) {
-  struct Frame {
-    float alpha;
-    bool interactable, blocks;
-    ScreenRect clip;
-  };
-  // The group state is carried down the recursion.
-  thread_local std::vector<Frame> stack;
-  if (n == node()) stack.assign(1, Frame{1, true, true, ScreenRect{}});
-  const Frame parentFrame = stack.back();
+void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
+                  WalkState& st) {
   if (!n->activeSelf()) return;
   RectTransform* rt = n->GetComponent<RectTransform>();
   if (!rt) return;  // a node without a rectangle ends the UI below it
@@ -208,9 +197,8 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
   rt->cachedRect = rt->RectIn(parentRect);
   const Matrix4x4& world = rt->world;
 
-  Frame frame = parentFrame;
   if (CanvasGroup* group = parts.group; group && group->enabled()) {
-    if (group->ignoreParentGroups) frame = Frame{1, true, true, frame.clip};
+    if (group->ignoreParentGroups) frame = WalkFrame{1, true, true, frame.clip};
     frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     frame.interactable = frame.interactable && group->interactable;
     frame.blocks = frame.blocks && group->blocksRaycasts;
@@ -239,6 +227,7 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
     if (st.placedIndex >= placed_.size()) placed_.emplace_back();
     Placed& p = placed_[st.placedIndex++];
     const bool hidden = mask && mask->enabled() && !mask->showMaskGraphic;
+    bool placedNow = false;
     if (rebuilt || moved || !(p.graphic == g->ref()) || p.alpha != frame.alpha || !(p.tint == g->tint)) {
       p.graphic = g->ref();
       p.world = world;
@@ -250,26 +239,31 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
       p.bounds = screenBounds();
       ToScreen(*g, world, frame.alpha, p.verts);
       st.changed = true;
+      placedNow = true;
     }
     bounds = p.bounds;
     haveBounds = true;
-    CanvasItem item;
-    item.graphic = g;
-    item.clip = frame.clip;
-    item.raycastable = g->raycastTarget && frame.blocks;
-    item.interactable = frame.interactable;
-    item.worldToLocal = p.worldToLocal;
-    item.screenBounds = p.bounds;
-    item.axisAligned = world.m[0][1] == 0 && world.m[1][0] == 0 && projection_.mode == Projection::Mode::Pixels;
-    if (item.raycastable) targets_.push_back({p.bounds.Intersect(frame.clip), static_cast<int>(items_.size())});
-    items_.push_back(item);
+    // The item of the last pass stays when nothing of it changed.
+    const size_t index = st.placedIndex - 1;
+    if (index >= items_.size()) items_.emplace_back();
+    CanvasItem& item = items_[index];
+    const bool raycastable = g->raycastTarget && frame.blocks;
+    if (placedNow || item.graphic != g || !(item.clip == frame.clip) || item.raycastable != raycastable ||
+        item.interactable != frame.interactable) {
+      item.graphic = g;
+      item.clip = frame.clip;
+      item.raycastable = raycastable;
+      item.interactable = frame.interactable;
+      item.worldToLocal = p.worldToLocal;
+      item.screenBounds = p.bounds;
+      item.axisAligned = world.m[0][1] == 0 && world.m[1][0] == 0 && projection_.mode == Projection::Mode::Pixels;
+      st.itemsChanged = true;
+    }
   }
   if (masks) frame.clip = frame.clip.Intersect(haveBounds ? bounds : screenBounds());
 
-  stack.push_back(frame);
   const Rect self = rt->cachedRect;
-  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, self, moved, st);
-  stack.pop_back();
+  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, self, moved, frame, st);
 }
 
 int Canvas::RaycastTop(Vec2 screen) const {

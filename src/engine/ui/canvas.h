@@ -92,15 +92,22 @@ class Canvas final : public Behaviour {
     size_t first, count;
   };
   struct WalkState;
+  // What canvas groups and masks above a node give it.
+  struct WalkFrame {
+    float alpha;
+    bool interactable, blocks;
+    ScreenRect clip;
+  };
   void Update(int screenW, int screenH);
   void PlaceRoot(int screenW, int screenH);
-  void Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkState& st);
+  void Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
+            WalkState& st);
   Projection CurrentProjection() const;
   void RebuildBatches();
   void Draw(RenderDevice& device) const;
   void ToScreen(const Graphic& g, const Matrix4x4& world, float alpha, std::vector<ScreenVertex>& out) const;
 
-  std::vector<CanvasItem> items_, lastItems_;
+  std::vector<CanvasItem> items_;
   std::vector<float> alphas_;
   std::vector<Batch> batches_;
   std::vector<ScreenVertex> vertices_;
