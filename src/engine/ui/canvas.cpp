@@ -181,7 +181,7 @@ void Canvas::Update(int w, int h) {
 void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
                   WalkState& st) {
   if (!n->activeSelf()) return;
-  RectTransform* rt = n->GetComponent<RectTransform>();
+  RectTransform* rt = RectOf(n);
   if (!rt) return;  // a node without a rectangle ends the UI below it
   const NodeParts& parts = rt->parts();
   if (n != node() && parts.canvas && parts.canvas->enabled()) return;  // a nested canvas draws itself

@@ -1,5 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
+#include <typeinfo>
+
 #include "engine/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -9,7 +11,7 @@ namespace engine::ui {
 
 RectTransform* RectTransform::parentRect() const {
   Node* p = node() ? node()->parent() : nullptr;
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  return p ? RectOf(p) : nullptr;
 }
 
 Rect RectTransform::ParentRectOrZero() const {
@@ -163,6 +165,15 @@ void RectTransform::GetWorldCorners(Vec3 out[4]) const {
 RectTransform::Seen RectTransform::Current() const {
   const Node* n = node();
   return {anchorMin, anchorMax, pivot, sizeDelta, n->localPosition(), n->localScale(), n->localRotation(), true};
+}
+
+RectTransform* RectOf(const Node* node) {
+  // The type is final: comparing the exact type replaces a dynamic cast.
+  for (size_t i = 0, n = node->componentCount(); i < n; ++i) {
+    Component* c = node->GetComponentAt(i);
+    if (typeid(*c) == typeid(RectTransform) && !c->destroyPending()) return static_cast<RectTransform*>(c);
+  }
+  return nullptr;
 }
 
 RectTransform* EnsureRectTransform(Node* node) {

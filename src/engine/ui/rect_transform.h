@@ -109,5 +109,8 @@ class RectTransform final : public Component {
 
 // The RectTransform of a node, added when missing.
 RectTransform* EnsureRectTransform(Node* node);
+// The RectTransform of a node or null; cheaper than GetComponent (the canvas
+// pass asks for every node every frame).
+RectTransform* RectOf(const Node* node);
 
 }  // namespace engine::ui
