@@ -138,6 +138,7 @@ void RegisterTimeAndInput(State& s) {
       .StaticFunction("GetMouseButtonDown", [](int b) { return CurrentPlayer().input().GetMouseButtonDown(b); })
       .StaticFunction("GetMouseButtonUp", [](int b) { return CurrentPlayer().input().GetMouseButtonUp(b); })
       .StaticProperty("mousePosition", [] { return CurrentPlayer().input().mousePosition(); })
+      .StaticProperty("mouseScrollDelta", [] { return CurrentPlayer().input().mouseScrollDelta(); })
       .StaticProperty("anyKeyDown", [] { return CurrentPlayer().input().anyKeyDown(); });
   StaticLibraryBuilder(s, "KeyCode")
       .Constant("Escape", engine::KeyCode::Escape)

@@ -63,7 +63,7 @@ void EventSystem::ReadMouse() {
   const Input& in = player->input();
   const Vec2 m = in.mousePosition();
   // The platform mouse joins the queue, ahead of injected input.
-  Queued mouse[7];
+  Queued mouse[8];
   int n = 0;
   if (lastMouse_.x > -1e8f && !(m == lastMouse_)) mouse[n++] = {Queued::Move, -1, 0, m, {}};
   lastMouse_ = m;
@@ -71,6 +71,7 @@ void EventSystem::ReadMouse() {
     if (in.GetMouseButtonDown(b)) mouse[n++] = {Queued::Down, -1 - b, b, m, {}};
     if (in.GetMouseButtonUp(b)) mouse[n++] = {Queued::Up, -1 - b, b, m, {}};
   }
+  if (const Vec2 w = in.mouseScrollDelta(); w.x != 0 || w.y != 0) mouse[n++] = {Queued::Scroll, -1, 0, m, w};
   if (n > 0) queue_.insert(queue_.begin(), mouse, mouse + n);
 }
 
