@@ -47,6 +47,8 @@ struct Animator::Target {
   int channel = kNone;
   float* field = nullptr;
   bool valid = false;
+  bool ownNode = false;  // the animator's own node, which lives as long as the animator
+  float sum = 0, weight = 0;  // this frame's blend
 };
 
 Animator::Animator() = default;
@@ -175,7 +177,7 @@ void Animator::Bind(Playing& p) {
 
 int Animator::TargetFor(const CurveBinding& b) {
   for (size_t i = 0; i < targets_.size(); ++i)
-    if (targets_[i]->path == b.path && targets_[i]->component == b.component && targets_[i]->property == b.property)
+    if (targets_[i].path == b.path && targets_[i].component == b.component && targets_[i].property == b.property)
       return static_cast<int>(i);
   auto t = std::make_unique<Target>();
   t->path = b.path;
@@ -206,10 +208,11 @@ int Animator::TargetFor(const CurveBinding& b) {
     }
   }
   t->node = n;
+  t->ownNode = n == node();
   t->valid = problem.empty();
   if (!problem.empty())
     platform_log::Write(LogLevel::Warning, "Animator on '" + node()->name() + "': a curve is left out: " + problem);
-  targets_.push_back(std::move(t));
+  targets_.push_back(std::move(*t));
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -254,66 +257,83 @@ void Animator::StartTransition(const StateTransition& t) {
   }
 }
 
-void Animator::FireEvents(Playing& p) {
+bool Animator::FireEvents(Playing& p) {
   const double from = p.previous, to = p.time;
   const bool fresh = p.fresh;
   p.previous = p.time;
   p.fresh = false;
-  if (!p.clip || p.clip->events.empty() || to < from) return;
-  const AnimationClip& clip = *p.clip;
+  if (!p.clip || p.clip->events.empty() || to < from) return false;
+  const std::shared_ptr<AnimationClip> keep = p.clip;  // a handler may swap the controller
+  const AnimationClip& clip = *keep;
   Handle<Animator> self(this);
+  bool sent = false;
   auto due = [&](double t) { return (fresh ? t >= from : t > from) && t <= to; };
   auto send = [&](const AnimationEvent& e) {
-    if (Node* n = self ? node() : nullptr) SendMessage(*n, e.functionName, e.stringParameter);
+    if (Node* n = !sent || self ? node() : nullptr) SendMessage(*n, e.functionName, e.stringParameter);
+    sent = true;
   };
   if (!clip.loop || clip.length <= 0) {
     for (const AnimationEvent& e : clip.events)
       if (due(e.time)) send(e);
-    return;
+    return sent;
   }
   const double len = clip.length;
   long long k0 = static_cast<long long>(std::floor(from / len));
   const long long k1 = static_cast<long long>(std::floor(to / len));
   k0 = std::max(k0, k1 - kMaxLoopsPerStep);
-  for (long long k = k0; k <= k1 && self; ++k)
+  for (long long k = k0; k <= k1 && (!sent || self); ++k)
     for (const AnimationEvent& e : clip.events)
       if (e.time < len && due(static_cast<double>(k) * len + e.time)) send(e);
+  return sent;
 }
 
 void Animator::Apply() {
-  values_.assign(targets_.size(), 0.0f);
-  weights_.assign(targets_.size(), 0.0f);
+  for (Target& t : targets_) t.sum = t.weight = 0;
   const float fade = next_.state >= 0 && fadeDuration_ > 0 ? std::min(1.0f, fadeTime_ / fadeDuration_) : 0.0f;
   auto add = [&](const Playing& p, float w) {
     if (!p.clip || w <= 0) return;
     const float t = p.clip->ClipTime(p.time);
     for (const Binding& b : p.bindings) {
-      values_[static_cast<size_t>(b.target)] += w * b.curve->Evaluate(t);
-      weights_[static_cast<size_t>(b.target)] += w;
+      Target& target = targets_[static_cast<size_t>(b.target)];
+      target.sum += w * b.curve->Evaluate(t);
+      target.weight += w;
     }
   };
   add(current_, 1.0f - fade);
   add(next_, fade);
-  for (size_t i = 0; i < targets_.size(); ++i) {
-    Target& t = *targets_[i];
-    if (!t.valid || weights_[i] <= 0) continue;
-    const float v = values_[i] / weights_[i];
+  // Transform channels of one node are written together.
+  Node* batch = nullptr;
+  Vec3 position, scale;
+  bool movePosition = false, moveScale = false;
+  auto flush = [&] {
+    if (movePosition) batch->SetLocalPosition(position);
+    if (moveScale) batch->SetLocalScale(scale);
+    movePosition = moveScale = false;
+  };
+  for (Target& t : targets_) {
+    if (!t.valid || t.weight <= 0) continue;
+    const float v = t.sum / t.weight;
     if (t.channel != kNone) {
-      Node* n = t.node.Get();
+      Node* n = t.ownNode ? node() : t.node.Get();
       if (!n) continue;
+      if (n != batch) {
+        if (batch) flush();
+        batch = n;
+        position = n->localPosition();
+        scale = n->localScale();
+      }
       if (t.channel <= kPosZ) {
-        Vec3 p = n->localPosition();
-        (&p.x)[t.channel - kPosX] = v;
-        n->SetLocalPosition(p);
+        (&position.x)[t.channel - kPosX] = v;
+        movePosition = true;
       } else {
-        Vec3 s = n->localScale();
-        (&s.x)[t.channel - kScaleX] = v;
-        n->SetLocalScale(s);
+        (&scale.x)[t.channel - kScaleX] = v;
+        moveScale = true;
       }
     } else if (t.owner) {
       *t.field = v;
     }
   }
+  if (batch) flush();
 }
 
 void Animator::Advance(float dt) {
@@ -323,9 +343,9 @@ void Animator::Advance(float dt) {
   current_.time += step * states[static_cast<size_t>(current_.state)].speed;
   if (next_.state >= 0) next_.time += step * states[static_cast<size_t>(next_.state)].speed;
   Handle<Animator> self(this);
-  FireEvents(current_);
-  if (next_.state >= 0) FireEvents(next_);
-  if (!self) return;
+  bool sent = FireEvents(current_);
+  if (next_.state >= 0) sent = FireEvents(next_) || sent;
+  if (sent && !self) return;  // a handler destroyed the animator
   for (auto& b : current_.behaviours) b->OnStateUpdate(*this, InfoOf(current_));
   if (next_.state >= 0) {
     fadeTime_ += static_cast<float>(step);
