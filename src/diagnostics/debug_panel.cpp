@@ -6,10 +6,10 @@
 #include <typeindex>
 
 #include "diagnostics/log_view.h"
-#include "engine/node.h"
-#include "engine/overlay/overlay.h"
-#include "engine/player.h"
+#include "diagnostics/overlay_window.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/node.h"
+#include "engine/player.h"
 #include "engine/templates/template_json.h"
 #include "lua/looper.h"
 
@@ -108,15 +108,9 @@ void DebugPanel::Update() {
   frameNext_ = (frameNext_ + 1) % kFrameSamples;
 }
 
-void DebugPanel::OnEnable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Add(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this));
-}
+void DebugPanel::OnEnable() { diagnostics::AddToOverlay(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this)); }
 
-void DebugPanel::OnDisable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Remove(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this));
-}
+void DebugPanel::OnDisable() { diagnostics::RemoveFromOverlay(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this)); }
 
 void DebugPanel::Draw() {
   if (!open_) return;
