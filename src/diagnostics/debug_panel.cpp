@@ -121,16 +121,11 @@ void DebugPanel::Draw() {
   }
   if (ImGui::Begin("Debug panel", &open_, ImGuiWindowFlags_NoSavedSettings)) {
     if (ImGui::BeginTabBar("tabs")) {
-      using TabDraw = void (DebugPanel::*)();
-      static const std::pair<const char*, TabDraw> kTabs[] = {{"Log", &DebugPanel::DrawLog},
-                                                           {"Frames", &DebugPanel::DrawFrames},
-                                                           {"Nodes", &DebugPanel::DrawNodes},
-                                                           {"Render", &DebugPanel::DrawRender},
-                                                           {"Lua", &DebugPanel::DrawConsole}};
+      static const char* const kTabs[] = {"Log", "Frames", "Nodes", "Render", "Lua"};
       for (int i = 0; i < 5; ++i) {
         const ImGuiTabItemFlags flags = selectTab_ == i ? ImGuiTabItemFlags_SetSelected : 0;
-        if (ImGui::BeginTabItem(kTabs[i].first, nullptr, flags)) {
-          (this->*kTabs[i].second)();
+        if (ImGui::BeginTabItem(kTabs[i], nullptr, flags)) {
+          DrawTab(static_cast<PanelTab>(i));
           ImGui::EndTabItem();
         }
       }
@@ -139,6 +134,16 @@ void DebugPanel::Draw() {
     }
   }
   ImGui::End();
+}
+
+void DebugPanel::DrawTab(PanelTab tab) {
+  switch (tab) {
+    case PanelTab::Log: DrawLog(); break;
+    case PanelTab::Frames: DrawFrames(); break;
+    case PanelTab::Nodes: DrawNodes(); break;
+    case PanelTab::Render: DrawRender(); break;
+    case PanelTab::Lua: DrawConsole(); break;
+  }
 }
 
 void DebugPanel::DrawLog() {
