@@ -186,6 +186,16 @@ bool PhysicsWorld::Add(Collider& collider) {
 
   Rigidbody* rb = collider.attachedRigidbody();
   if (rb) {
+    // One body has one shape: a second collider on its node would be a second body pulling apart from it.
+    std::vector<Collider*> siblings;
+    node->GetComponents(siblings);
+    for (Collider* other : siblings)
+      if (other != &collider && other->entry_ && other->entry_->body()) {
+        platform_log::Write(LogLevel::Warning, std::string("physics: ") + collider.TypeName() + " on '" + node->name() +
+                                                   "': its Rigidbody already has the " + other->TypeName() +
+                                                   "; a body takes one collider, this one is left out");
+        return false;
+      }
     e->bodyRef = rb->ref();
     e->kind = rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     float mass = rb->mass;
