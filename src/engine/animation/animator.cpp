@@ -12,12 +12,13 @@ namespace engine {
 namespace {
 
 // Transform channels a curve can drive.
-enum Channel { kNone = -1, kPosX, kPosY, kPosZ, kScaleX, kScaleY, kScaleZ };
+enum Channel { kNone = -1, kPosX, kPosY, kPosZ, kScaleX, kScaleY, kScaleZ, kRotX, kRotY, kRotZ };
 
 int TransformChannel(const std::string& property) {
-  static const char* kNames[] = {"localPosition.x", "localPosition.y", "localPosition.z",
-                                 "localScale.x",    "localScale.y",    "localScale.z"};
-  for (int i = 0; i < 6; ++i)
+  static const char* kNames[] = {"localPosition.x",    "localPosition.y",    "localPosition.z",
+                                 "localScale.x",       "localScale.y",       "localScale.z",
+                                 "localEulerAngles.x", "localEulerAngles.y", "localEulerAngles.z"};
+  for (int i = 0; i < 9; ++i)
     if (property == kNames[i]) return i;
   return kNone;
 }
@@ -302,13 +303,15 @@ void Animator::Apply() {
   add(current_, 1.0f - fade);
   add(next_, fade);
   // Transform channels of one node are written together.
+  // Rotation is set from the angles the clips give; axes no curve animates read 0.
   Node* batch = nullptr;
-  Vec3 position, scale;
-  bool movePosition = false, moveScale = false;
+  Vec3 position, scale, euler;
+  bool movePosition = false, moveScale = false, rotate = false;
   auto flush = [&] {
     if (movePosition) batch->SetLocalPosition(position);
     if (moveScale) batch->SetLocalScale(scale);
-    movePosition = moveScale = false;
+    if (rotate) batch->SetLocalRotation(Quat::Euler(euler.x, euler.y, euler.z));
+    movePosition = moveScale = rotate = false;
   };
   for (Target& t : targets_) {
     if (!t.valid || t.weight <= 0) continue;
@@ -321,13 +324,17 @@ void Animator::Apply() {
         batch = n;
         position = n->localPosition();
         scale = n->localScale();
+        euler = {};
       }
       if (t.channel <= kPosZ) {
         (&position.x)[t.channel - kPosX] = v;
         movePosition = true;
-      } else {
+      } else if (t.channel <= kScaleZ) {
         (&scale.x)[t.channel - kScaleX] = v;
         moveScale = true;
+      } else {
+        (&euler.x)[t.channel - kRotX] = v;
+        rotate = true;
       }
     } else if (t.owner) {
       *t.field = v;
