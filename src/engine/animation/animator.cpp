@@ -42,7 +42,6 @@ constexpr int kMaxLoopsPerStep = 100;  // events of a clip far shorter than a fr
 }  // namespace
 
 struct Animator::Target {
-  std::string path, component, property;
   Handle<Node> node;
   Handle<Component> owner;  // the component holding `field`
   int channel = kNone;
@@ -62,6 +61,7 @@ void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> controll
   next_ = Playing{};
   controller_ = std::move(controller);
   targets_.clear();
+  targetKeys_.clear();
   params_.clear();
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters()) params_.push_back(p.defaultValue);
@@ -177,13 +177,11 @@ void Animator::Bind(Playing& p) {
 }
 
 int Animator::TargetFor(const CurveBinding& b) {
-  for (size_t i = 0; i < targets_.size(); ++i)
-    if (targets_[i].path == b.path && targets_[i].component == b.component && targets_[i].property == b.property)
+  for (size_t i = 0; i < targetKeys_.size(); ++i)
+    if (targetKeys_[i].path == b.path && targetKeys_[i].component == b.component && targetKeys_[i].property == b.property)
       return static_cast<int>(i);
-  auto t = std::make_unique<Target>();
-  t->path = b.path;
-  t->component = b.component;
-  t->property = b.property;
+  Target target;
+  Target* t = &target;
   Node* n = b.path.empty() ? node() : node()->FindChild(b.path);
   std::string problem;
   if (!n) {
@@ -213,7 +211,8 @@ int Animator::TargetFor(const CurveBinding& b) {
   t->valid = problem.empty();
   if (!problem.empty())
     platform_log::Write(LogLevel::Warning, "Animator on '" + node()->name() + "': a curve is left out: " + problem);
-  targets_.push_back(std::move(*t));
+  targets_.push_back(std::move(target));
+  targetKeys_.push_back({b.path, b.component, b.property});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -288,9 +287,62 @@ bool Animator::FireEvents(Playing& p) {
   return sent;
 }
 
+// Transform channels of one node are written together. Rotation is set from
+// the angles the clips give; axes no curve animates read 0.
+struct Animator::TransformBatch {
+  Node* node = nullptr;
+  Vec3 position, scale, euler;
+  bool movePosition = false, moveScale = false, rotate = false;
+
+  void Set(Node* n, int channel, float v) {
+    if (n != node) {
+      Flush();
+      node = n;
+      position = n->localPosition();
+      scale = n->localScale();
+      euler = {};
+    }
+    if (channel <= kPosZ) {
+      (&position.x)[channel - kPosX] = v;
+      movePosition = true;
+    } else if (channel <= kScaleZ) {
+      (&scale.x)[channel - kScaleX] = v;
+      moveScale = true;
+    } else {
+      (&euler.x)[channel - kRotX] = v;
+      rotate = true;
+    }
+  }
+  void Flush() {
+    if (!node) return;
+    if (movePosition) node->SetLocalPosition(position);
+    if (moveScale) node->SetLocalScale(scale);
+    if (rotate) node->SetLocalRotation(Quat::Euler(euler.x, euler.y, euler.z));
+    movePosition = moveScale = rotate = false;
+  }
+};
+
+void Animator::Write(Target& t, float v, TransformBatch& batch) {
+  if (!t.valid) return;
+  if (t.channel != kNone) {
+    if (Node* n = t.ownNode ? node() : t.node.Get()) batch.Set(n, t.channel, v);
+  } else if (t.owner) {
+    *t.field = v;
+  }
+}
+
 void Animator::Apply() {
+  TransformBatch batch;
+  if (next_.state < 0) {  // one clip: its values go straight to their targets
+    if (current_.clip) {
+      const float t = current_.clip->ClipTime(current_.time);
+      for (const Binding& b : current_.bindings) Write(targets_[static_cast<size_t>(b.target)], b.curve->Evaluate(t), batch);
+    }
+    batch.Flush();
+    return;
+  }
   for (Target& t : targets_) t.sum = t.weight = 0;
-  const float fade = next_.state >= 0 && fadeDuration_ > 0 ? std::min(1.0f, fadeTime_ / fadeDuration_) : 0.0f;
+  const float fade = fadeDuration_ > 0 ? std::min(1.0f, fadeTime_ / fadeDuration_) : 0.0f;
   auto add = [&](const Playing& p, float w) {
     if (!p.clip || w <= 0) return;
     const float t = p.clip->ClipTime(p.time);
@@ -302,45 +354,9 @@ void Animator::Apply() {
   };
   add(current_, 1.0f - fade);
   add(next_, fade);
-  // Transform channels of one node are written together.
-  // Rotation is set from the angles the clips give; axes no curve animates read 0.
-  Node* batch = nullptr;
-  Vec3 position, scale, euler;
-  bool movePosition = false, moveScale = false, rotate = false;
-  auto flush = [&] {
-    if (movePosition) batch->SetLocalPosition(position);
-    if (moveScale) batch->SetLocalScale(scale);
-    if (rotate) batch->SetLocalRotation(Quat::Euler(euler.x, euler.y, euler.z));
-    movePosition = moveScale = rotate = false;
-  };
-  for (Target& t : targets_) {
-    if (!t.valid || t.weight <= 0) continue;
-    const float v = t.sum / t.weight;
-    if (t.channel != kNone) {
-      Node* n = t.ownNode ? node() : t.node.Get();
-      if (!n) continue;
-      if (n != batch) {
-        if (batch) flush();
-        batch = n;
-        position = n->localPosition();
-        scale = n->localScale();
-        euler = {};
-      }
-      if (t.channel <= kPosZ) {
-        (&position.x)[t.channel - kPosX] = v;
-        movePosition = true;
-      } else if (t.channel <= kScaleZ) {
-        (&scale.x)[t.channel - kScaleX] = v;
-        moveScale = true;
-      } else {
-        (&euler.x)[t.channel - kRotX] = v;
-        rotate = true;
-      }
-    } else if (t.owner) {
-      *t.field = v;
-    }
-  }
-  if (batch) flush();
+  for (Target& t : targets_)
+    if (t.weight > 0) Write(t, t.sum / t.weight, batch);
+  batch.Flush();
 }
 
 void Animator::Advance(float dt) {
