@@ -45,9 +45,10 @@ struct PairFilter final : btOverlapFilterCallback {
 struct QueryFilter {
   uint32_t mask;
   QueryTriggerInteraction triggers;
+  const Collider* ignore = nullptr;
   bool Accept(const btCollisionObject* o) const {
     const PhysicsEntry* e = EntryOfObject(o);
-    if (!e || !LayerCollisionMatrix::InMask(mask, e->layer)) return false;
+    if (!e || e->collider == ignore || !LayerCollisionMatrix::InMask(mask, e->layer)) return false;
     return !e->trigger || triggers == QueryTriggerInteraction::Collide;
   }
 };
@@ -553,6 +554,37 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
   ClosestSweep cb(from, to, {layerMask, triggers});
   impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                                btTransform(btQuaternion::getIdentity(), to), cb);
+  if (!cb.hasHit()) return std::nullopt;
+  PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
+  if (!e) return std::nullopt;
+  return RaycastHit{e->collider, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld.normalized()),
+                    cb.m_closestHitFraction * length};
+}
+
+std::optional<RaycastHit> PhysicsWorld::CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
+                                                    float maxDistance, uint32_t layerMask,
+                                                    QueryTriggerInteraction triggers, const Collider* ignore) const {
+  btVector3 from, to;
+  float length = 0;
+  const Vec3 centre = (point1 + point2) * 0.5f;
+  if (!(radius > 0) || !CastRay(centre, direction, maxDistance, from, to, length)) return std::nullopt;
+  // A y-axis capsule turned onto the segment.
+  const btVector3 axis = ToBt(point2 - point1);
+  const float between = axis.length();
+  btCapsuleShape capsule(radius, between);
+  btQuaternion turn = btQuaternion::getIdentity();
+  if (between > 1e-6f) {
+    const btVector3 up(0, 1, 0), along = axis / between;
+    const btVector3 cross = up.cross(along);
+    const float dot = up.dot(along);
+    if (cross.length2() > 1e-12f) {
+      turn = btQuaternion(cross.normalized(), std::acos(std::clamp(dot, -1.0f, 1.0f)));
+    } else if (dot < 0) {
+      turn = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+    }
+  }
+  ClosestSweep cb(from, to, {layerMask, triggers, ignore});
+  impl_->world.convexSweepTest(&capsule, btTransform(turn, from), btTransform(turn, to), cb);
   if (!cb.hasHit()) return std::nullopt;
   PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
   if (!e) return std::nullopt;

@@ -63,6 +63,13 @@ class PhysicsWorld {
   std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                        uint32_t layerMask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore) const;
+  // The first collider a capsule (the segment point1-point2 widened by
+  // `radius`) swept along the ray touches; `ignore` is passed through (the
+  // caster's own collider).
+  std::optional<RaycastHit> CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
+                                        uint32_t layerMask = kAllLayers,
+                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore,
+                                        const Collider* ignore = nullptr) const;
   // The colliders overlapping a sphere.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide) const;
