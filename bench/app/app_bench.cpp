@@ -214,6 +214,6 @@ int main(int argc, char** argv) {
   long long allocs = CountFrameAllocations();
   std::printf("steady-state frames with 50 bound update actions: %lld allocations in 100 frames\n", allocs);
   // A count, not a ratio: the budget is none at all.
-  bench_support::PrintFigure("frame_allocations_50_update_actions", static_cast<double>(allocs), "<=0");
+  bench_support::PrintFigure("frame_allocations_50_update_actions", static_cast<double>(allocs), "<=0 limit=budget");
   return 0;
 }
