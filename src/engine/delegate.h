@@ -120,9 +120,9 @@ class HandlerChain {
     for (const Handler& h : entries_) Leave(h);
   }
 
-  void Add(Handler h) {
+  void Add(const Handler& h) {
     Join(h);
-    Writable().push_back(std::move(h));
+    Writable().push_back(h);
   }
   // Removes the last entry equal to `h`; returns whether one was removed.
   bool Remove(const Handler& h) {
