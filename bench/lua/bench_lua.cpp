@@ -164,40 +164,14 @@ void RunChunk(benchmark::State& st, const char* body) {
 // bound/bare time ratios, one per repetition, by figure.
 std::map<std::string, std::vector<double>> g_ratios;
 
-// The bound and the bare chunk in turns, each timed: load from other work on
-// the machine then falls on both alike, and the ratio stays put where the
-// two times alone would drift.
 void RunPair(benchmark::State& st, const std::string& figure, const char* bound, const char* bare) {
-  using Clock = std::chrono::steady_clock;
   lua_State* L = F().state.L();
   int a = LoadChunk(L, bound), b = LoadChunk(L, bare);
-  Clock::duration boundTime{}, bareTime{};
-  for (auto _ : st) {
-    auto t0 = Clock::now();
-    bool ok = a != LUA_NOREF && CallChunk(L, a);
-    auto t1 = Clock::now();
-    ok = ok && b != LUA_NOREF && CallChunk(L, b);
-    auto t2 = Clock::now();
-    if (!ok) {
-      st.SkipWithError("a chunk failed");
-      break;
-    }
-    boundTime += t1 - t0;
-    bareTime += t2 - t1;
-  }
+  bench_support::TimeInTurns(
+      st, g_ratios[figure], [&] { return a != LUA_NOREF && CallChunk(L, a); },
+      [&] { return b != LUA_NOREF && CallChunk(L, b); });
   luaL_unref(L, LUA_REGISTRYINDEX, a);
   luaL_unref(L, LUA_REGISTRYINDEX, b);
-  if (bareTime.count() > 0) {
-    double r = std::chrono::duration<double>(boundTime) / std::chrono::duration<double>(bareTime);
-    st.counters["bound_vs_bare"] = r;
-    g_ratios[figure].push_back(r);
-  }
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct Pair {
@@ -217,30 +191,26 @@ const Pair kPairs[] = {
 // C++ calling a Lua function with an object: through a delegate against a
 // bare lua_pcall, in turns like the pairs above.
 void BM_DelegateVsPcall(benchmark::State& st) {
-  using Clock = std::chrono::steady_clock;
   lua_State* L = F().state.L();
   lua_getglobal(L, "onTarget");
   lua::Stack<engine::Delegate<void(engine::Node*)>>::Holder d;
   lua::Stack<engine::Delegate<void(engine::Node*)>>::Get(L, -1, d);
   int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  Clock::duration delegateTime{}, pcallTime{};
-  for (auto _ : st) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < 100; ++i) d(F().node);
-    auto t1 = Clock::now();
-    for (int i = 0; i < 100; ++i) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-      lua::Stack<engine::Node*>::Push(L, F().node);
-      if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-    }
-    auto t2 = Clock::now();
-    delegateTime += t1 - t0;
-    pcallTime += t2 - t1;
-  }
+  bench_support::TimeInTurns(
+      st, g_ratios["lua_delegate_call_vs_bare_pcall"],
+      [&] {
+        for (int i = 0; i < 100; ++i) d(F().node);
+        return true;
+      },
+      [&] {
+        for (int i = 0; i < 100; ++i) {
+          lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+          lua::Stack<engine::Node*>::Push(L, F().node);
+          if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        }
+        return true;
+      });
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
-  if (pcallTime.count() > 0)
-    g_ratios["lua_delegate_call_vs_bare_pcall"].push_back(std::chrono::duration<double>(delegateTime) /
-                                                          std::chrono::duration<double>(pcallTime));
 }
 
 }  // namespace
@@ -257,12 +227,12 @@ int main(int argc, char** argv) {
 
   auto times = bench_support::RunBest(argc, argv, 5);
   auto perCall = [&](const std::string& name) { return times.Ns(name) / kCallsPerChunk; };
-  for (const Pair& p : kPairs) bench_support::PrintFigure(p.figure, Median(g_ratios[p.figure]), "<=1.5");
+  for (const Pair& p : kPairs) bench_support::PrintFigure(p.figure, bench_support::Median(g_ratios[p.figure]), "<=1.5");
   bench_support::PrintInfo("lua_ffi_property_read", perCall("ffi/property_read"), "ns per call (go.layer through the FFI; bare: " +
                            std::to_string(perCall("bare/property_read")) + " ns)");
   bench_support::PrintInfo("lua_ffi_method", perCall("ffi/method"), "ns per call (go:SetActive through the FFI; bare: " +
                            std::to_string(perCall("bare/method")) + " ns)");
-  bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", Median(g_ratios["lua_delegate_call_vs_bare_pcall"]), "<=1.5");
+  bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", bench_support::Median(g_ratios["lua_delegate_call_vs_bare_pcall"]), "<=1.5");
   benchmark::Shutdown();
   return 0;
 }
