@@ -59,19 +59,22 @@ void TimeInTurns(benchmark::State& state, std::vector<double>& ratios, Measured 
   using Clock = std::chrono::steady_clock;
   Clock::duration measuredTime{}, limitTime{};
   bool ok = reset();
+  bool measuredFirst = true;
   for (auto _ : state) {
+    // Which goes first alternates: the second finds the caches warmed by the first.
     auto t0 = Clock::now();
-    ok = ok && measured();
+    ok = ok && (measuredFirst ? measured() : limit());
     auto t1 = Clock::now();
-    ok = ok && limit();
+    ok = ok && (measuredFirst ? limit() : measured());
     auto t2 = Clock::now();
     ok = ok && reset();
     if (!ok) {
       state.SkipWithError("a step failed");
       return;
     }
-    measuredTime += t1 - t0;
-    limitTime += t2 - t1;
+    measuredTime += measuredFirst ? t1 - t0 : t2 - t1;
+    limitTime += measuredFirst ? t2 - t1 : t1 - t0;
+    measuredFirst = !measuredFirst;
   }
   if (limitTime.count() > 0)
     ratios.push_back(std::chrono::duration<double>(measuredTime) / std::chrono::duration<double>(limitTime));
