@@ -16,6 +16,8 @@
 #include "ui/polygon_image.h"
 #include "ui/script_error_kinds.h"
 #include "ui/scroll_list.h"
+#include "ui/scroll_page.h"
+#include "ui/scroll_rect_navigation.h"
 #include "ui/text_gradient_color.h"
 
 namespace {
@@ -139,11 +141,39 @@ void RegisterCharts(lua::State& s) {
       .Property("EdgeCount", [](PolygonImage& p) { return p.edgeWeights.EdgeCount(); });
 }
 
+void RegisterPaging(lua::State& s) {
+  lua::ClassBuilder<ScrollPage>(s, "ScrollPage")
+      .BaseClass<engine::Behaviour>()
+      .Function("Init", &ScrollPage::Init)
+      .Method("OnBeginDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnBeginDrag(*e); })
+      .Method("OnDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnDrag(*e); })
+      .Method("OnEndDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnEndDrag(*e); })
+      .Function("BtnLeftGo", &ScrollPage::BtnLeftGo)
+      .Function("BtnRightGo", &ScrollPage::BtnRightGo)
+      .Function("MoveToIndex", &ScrollPage::MoveToIndex)
+      .Function("ResetPage", &ScrollPage::ResetPage)
+      .Variable("Smooting", &ScrollPage::Smooting)
+      .Variable("IsVertical", &ScrollPage::IsVertical)
+      .Variable("OnCenterChange", &ScrollPage::OnCenterChange)
+      .Variable("OnPageChange", &ScrollPage::OnPageChange)
+      .Variable("OnBeginDragEvent", &ScrollPage::OnBeginDragEvent)
+      .Variable("OnEndDragEvent", &ScrollPage::OnEndDragEvent)
+      .Property("TotalItemCnt", &ScrollPage::TotalItemCnt, &ScrollPage::SetTotalItemCnt)
+      .Property("PerPageItemCount", &ScrollPage::PerPageItemCount, &ScrollPage::SetPerPageItemCount)
+      .Property("TotalIndex", &ScrollPage::TotalIndex)
+      .Property("CurIndex", &ScrollPage::CurIndex);
+  lua::ClassBuilder<ScrollRectNavigation>(s, "ScrollRectNavigation")
+      .BaseClass<engine::Behaviour>()
+      .Function("FocusOnItem", &ScrollRectNavigation::FocusOnItem)
+      .Function("ScrollToItem", &ScrollRectNavigation::ScrollToItem);
+}
+
 }  // namespace
 
 void RegisterListClasses(lua::State& s) {
   RegisterScrollList(s);
   RegisterCharts(s);
+  RegisterPaging(s);
 }
 
 void RegisterListTemplateTypes() {
@@ -159,5 +189,8 @@ void RegisterListTemplateTypes() {
                                             Field("color", &AttrStarImage::color));
   TemplateRegistry::Register<TextGradientColor>("TextGradientColor", Field("topColor", &TextGradientColor::topColor),
                                                 Field("bottomColor", &TextGradientColor::bottomColor));
+  TemplateRegistry::Register<ScrollPage>("ScrollPage", Field("Smooting", &ScrollPage::Smooting),
+                                         Field("IsVertical", &ScrollPage::IsVertical));
+  TemplateRegistry::Register<ScrollRectNavigation>("ScrollRectNavigation");
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }
