@@ -226,3 +226,21 @@ TEST_F(ScrollListTest, BadSetupIsLoggedAndLaysNothingOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BagTest, BagGridMidScrollAsAPlayerSeesIt) {
+  list->onItemRender = [](int index, Node* copy) {
+    copy->GetComponentInChildren<Text>()->text = "#" + std::to_string(index);
+    const float shade = 0.3f + 0.05f * static_cast<float>(index % 5);
+    copy->GetComponent<Image>()->color = {shade, 0.4f, 0.65f - 0.04f * static_cast<float>(index % 4), 1};
+  };
+  list->columuSpace = list->rowSpace = 0;
+  list->RefreshViewItem();
+  content->SetAnchoredPosition({0, 1250 / 2.0f - 300 + 30});
+  player->Step(1);
+  auto shot = RenderFrame();
+  EXPECT_TRUE(rendertest::MatchesGolden(*shot, "lists_bag_grid_mid_scroll"));
+}
+
+}  // namespace
