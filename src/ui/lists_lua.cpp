@@ -17,6 +17,7 @@
 #include "ui/script_error_kinds.h"
 #include "ui/scroll_list.h"
 #include "ui/scroll_page.h"
+#include "ui/scroll_rect_table.h"
 #include "ui/scroll_rect_navigation.h"
 #include "ui/text_gradient_color.h"
 
@@ -168,12 +169,33 @@ void RegisterPaging(lua::State& s) {
       .Function("ScrollToItem", &ScrollRectNavigation::ScrollToItem);
 }
 
+// Not on the game's binding surface, but the demo's ranking is built from Lua.
+void RegisterTable(lua::State& s) {
+  lua::ClassBuilder<ScrollRectTable>(s, "ScrollRectTable")
+      .BaseClass<engine::Behaviour>()
+      .Function("SetData", &ScrollRectTable::SetData)
+      .Function("SetIndex", &ScrollRectTable::SetIndex)
+      .Function("Stop", &ScrollRectTable::Stop)
+      .Function("OnScreenChanged", &ScrollRectTable::OnScreenChanged)
+      .Variable("m_Item", &ScrollRectTable::m_Item)
+      .Variable("m_Unit", &ScrollRectTable::m_Unit)
+      .Variable("m_Elastic", &ScrollRectTable::m_Elastic)
+      .Variable("m_Spacing", &ScrollRectTable::m_Spacing)
+      .Variable("m_Fixed", &ScrollRectTable::m_Fixed)
+      .Variable("maxRenderNumber", &ScrollRectTable::maxRenderNumber)
+      .Variable("onRender", &ScrollRectTable::onRender)
+      .Variable("onRelease", &ScrollRectTable::onRelease)
+      .Property("startIndex", [](ScrollRectTable& t) { return t.startIndex; })
+      .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
+}
+
 }  // namespace
 
 void RegisterListClasses(lua::State& s) {
   RegisterScrollList(s);
   RegisterCharts(s);
   RegisterPaging(s);
+  RegisterTable(s);
 }
 
 void RegisterListTemplateTypes() {
@@ -192,5 +214,9 @@ void RegisterListTemplateTypes() {
   TemplateRegistry::Register<ScrollPage>("ScrollPage", Field("Smooting", &ScrollPage::Smooting),
                                          Field("IsVertical", &ScrollPage::IsVertical));
   TemplateRegistry::Register<ScrollRectNavigation>("ScrollRectNavigation");
+  TemplateRegistry::Register<ScrollRectTable>("ScrollRectTable", Field("m_Unit", &ScrollRectTable::m_Unit),
+                                              Field("m_Elastic", &ScrollRectTable::m_Elastic),
+                                              Field("m_Fixed", &ScrollRectTable::m_Fixed),
+                                              Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }
