@@ -154,15 +154,20 @@ TEST_F(MeshGraphicsTest, EveryGlyphGetsTheSameGradient) {
 
 TEST_F(MeshGraphicsTest, ChartsAsAPlayerSeesThem) {
   AddImage("Backdrop", 0, 0, 320, 180, {0.1f, 0.11f, 0.16f, 1});
-  AttrStarImage* star = Add<AttrStarImage>("Star", -80, 0, 70, 70);
+  AttrStarImage* star = Add<AttrStarImage>("Star", -80, -12, 60, 60);
   star->color = {0.95f, 0.75f, 0.25f, 0.9f};
   star->SetMax(6);
   const int values[] = {90, 60, 75, 40, 85, 55};
   for (int i = 0; i < 6; ++i) star->SetValue(i, values[i]);
   star->UpdateDisplay();
-  PolygonImage* poly = Add<PolygonImage>("Radar", 80, 0, 140, 140);
+  PolygonImage* poly = Add<PolygonImage>("Radar", 80, -12, 130, 130);
   poly->color = {0.35f, 0.7f, 0.95f, 0.85f};
   poly->edgeWeights.m_Weights = {1, 0.6f, 0.85f, 0.4f, 0.95f};
+  Text* title = AddText("Title", "Hero 勇者", 0, 62, 300, 50, 28);
+  title->alignment = TextAnchor::MiddleCenter;
+  auto* gradient = title->node()->AddComponent<TextGradientColor>();
+  gradient->topColor = {255, 230, 120, 255};
+  gradient->bottomColor = {210, 70, 30, 255};
   auto shot = RenderFrame();
   EXPECT_TRUE(rendertest::MatchesGolden(*shot, "lists_star_chart_and_polygon"));
 }
