@@ -154,7 +154,7 @@ function M.Show()
   root:AddComponent("RectTransform")
   root:AddComponent("Canvas").sortingOrder = 50
   root:AddComponent("GraphicRaycaster")
-  local panel = image("ListsPanel", root, 680, 540, 0, -10, {r = 0.07, g = 0.08, b = 0.12, a = 0.96})
+  local panel = image("ListsPanel", root, 680, 540, 0, -10, {r = 0.07, g = 0.08, b = 0.12, a = 1})
   local button, buttonRt = image("ListsButton", root, 110, 36, 65, -28, {r = 0.85, g = 0.5, b = 0.2, a = 1})
   buttonRt.anchorMin = {x = 0, y = 1}
   buttonRt.anchorMax = {x = 0, y = 1}
