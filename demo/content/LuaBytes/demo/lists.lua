@@ -40,18 +40,30 @@ local function topLeft(rt)
   rt.pivot = {x = 0, y = 1}
 end
 
--- The bag: 10,000 cells, five to a row, filled as they scroll in.
-local function bag(panel)
-  local view, viewRt = image("Bag", panel, 320, 220, -170, 60, {r = 0.12, g = 0.13, b = 0.19, a = 1})
+-- A masked vertical scroll view with its content; returns view and content.
+local function scrollView(name, panel, w, h, x, y)
+  local view = image(name, panel, w, h, x, y, {r = 0.12, g = 0.13, b = 0.19, a = 1})
   view:AddComponent("RectMask2D")
-  local content, contentRt = ui("Content", view, 320, 220)
-  topLeft(contentRt)
+  local content, contentRt = ui("Content", view, w, h)
   local scroll = view:AddComponent("ScrollRect")
   scroll.content = contentRt
   scroll.horizontal = false
-  local cell = image("Cell", panel, 60, 60, 0, 0, {r = 0.3, g = 0.36, b = 0.55, a = 1})
-  label(cell, "", 14)
-  cell:SetActive(false)
+  return view, content, contentRt
+end
+
+-- An inactive item template: a coloured box with a label.
+local function template(name, panel, w, h, colour, size)
+  local node = image(name, panel, w, h, 0, 0, colour)
+  label(node, "", size)
+  node:SetActive(false)
+  return node
+end
+
+-- The bag: 10,000 cells, five to a row, filled as they scroll in.
+local function bag(panel)
+  local view, _, contentRt = scrollView("Bag", panel, 320, 220, -170, 60)
+  topLeft(contentRt)
+  local cell = template("Cell", panel, 60, 60, {r = 0.3, g = 0.36, b = 0.55, a = 1}, 14)
   local list = view:AddComponent("ScrollList")
   list.MaxPerLine = 5
   list.columuSpace = 4
@@ -102,15 +114,8 @@ end
 
 -- A ranking of 500 players in a ScrollRectTable: only the rows in view exist.
 local function ranking(panel)
-  local view = image("Ranking", panel, 320, 300, 170, 60, {r = 0.12, g = 0.13, b = 0.19, a = 1})
-  view:AddComponent("RectMask2D")
-  local content, contentRt = ui("Content", view, 320, 300)
-  local scroll = view:AddComponent("ScrollRect")
-  scroll.content = contentRt
-  scroll.horizontal = false
-  local row = image("Row", panel, 316, 34, 0, 0, {r = 0.2, g = 0.23, b = 0.33, a = 1})
-  label(row, "", 16)
-  row:SetActive(false)
+  local _, content = scrollView("Ranking", panel, 320, 300, 170, 60)
+  local row = template("Row", panel, 316, 34, {r = 0.2, g = 0.23, b = 0.33, a = 1}, 16)
   local table = content:AddComponent("ScrollRectTable")
   table.m_Item = row
   table.m_Spacing = {x = 0, y = 3}
