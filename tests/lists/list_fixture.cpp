@@ -30,17 +30,19 @@ Node* ScrollListTest::MakeTemplate(float w, float h) {
   return cell->node();
 }
 
-void ScrollListTest::Drag(float dx, float dy, int frames) {
-  const float x = viewW / 2, y = viewH / 2;
-  events->InjectPointerDown({x, y});
+void InjectDrag(EventSystem* events, Player* player, Vec2 from, Vec2 delta, int frames) {
+  events->InjectPointerDown(from);
   player->Step(1);
   for (int i = 1; i <= frames; ++i) {
-    const float f = static_cast<float>(i) / static_cast<float>(frames);
-    events->InjectPointerMove({x + dx * f, y + dy * f});
+    events->InjectPointerMove(from + delta * (static_cast<float>(i) / static_cast<float>(frames)));
     player->Step(1);
   }
-  events->InjectPointerUp({x + dx, y + dy});
+  events->InjectPointerUp(from + delta);
   player->Step(1);
+}
+
+void ScrollListTest::Drag(float dx, float dy, int frames) {
+  InjectDrag(events, player.get(), {viewW / 2, viewH / 2}, {dx, dy}, frames);
 }
 
 void ScrollListTest::ExpectCopiesNamedAfterTheirData() const {

@@ -11,6 +11,11 @@
 
 namespace liststest {
 
+// Presses at `from`, moves by `delta` screen pixels in `frames` equal steps
+// (one frame each) and releases; a fast drag leaves the view flinging.
+void InjectDrag(engine::ui::EventSystem* events, engine::Player* player, engine::Vec2 from, engine::Vec2 delta,
+                int frames);
+
 class ScrollListTest : public uitest::UiTest {
  protected:
   // A view of w x h pixels in the middle of a screen of the same size.

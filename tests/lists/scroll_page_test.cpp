@@ -6,7 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/scroll_rect.h"
 #include "ui/scroll_rect_navigation.h"
-#include "ui_fixture.h"
+#include "list_fixture.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -59,16 +59,7 @@ class PagerTest : public uitest::UiTest {
     pager->OnPageChange = [this](int p) { reported.push_back(p); };
     player->Step(1);
   }
-  void DragBy(float dx) {
-    events->InjectPointerDown({160, 90});
-    player->Step(1);
-    for (int i = 1; i <= 10; ++i) {
-      events->InjectPointerMove({160 + dx * static_cast<float>(i) / 10, 90});
-      player->Step(1);
-    }
-    events->InjectPointerUp({160 + dx, 90});
-    player->Step(1);
-  }
+  void DragBy(float dx) { liststest::InjectDrag(events, player.get(), {160, 90}, {dx, 0}, 10); }
   RectTransform* content;
   RectTransform* pages[3];
   ScrollRect* scroll;

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/ui/scroll_rect.h"
-#include "ui_fixture.h"
+#include "list_fixture.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -39,16 +39,7 @@ class TableTest : public uitest::UiTest {
     player->Step(1);
   }
   float scrolled() const { return scroll->content->anchoredPosition().y; }
-  void Drag(float dy, int frames) {
-    events->InjectPointerDown({100, 150});
-    player->Step(1);
-    for (int i = 1; i <= frames; ++i) {
-      events->InjectPointerMove({100, 150 + dy * static_cast<float>(i) / static_cast<float>(frames)});
-      player->Step(1);
-    }
-    events->InjectPointerUp({100, 150 + dy});
-    player->Step(1);
-  }
+  void Drag(float dy, int frames) { liststest::InjectDrag(events, player.get(), {100, 150}, {0, dy}, frames); }
   ScrollRect* scroll;
   Node* row;
   ScrollRectTable* table;
