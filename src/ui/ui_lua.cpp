@@ -5,6 +5,7 @@
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
+#include "ui/lists_lua.h"
 #include "ui/lumo_listeners.h"
 #include "util/utf8.h"
 
@@ -151,9 +152,13 @@ void RegisterListenerTemplateTypes() {
                                                         engine::Field("LongTapTime", &LumoEventListener::LongTapTime));
   engine::TemplateRegistry::Register<LumoClickListener>("LumoClickListener");
   engine::TemplateRegistry::Register<LumoLongTapListener>("LumoLongTapListener", engine::Field("LongTapTime", &LumoLongTapListener::LongTapTime));
+  RegisterListTemplateTypes();
 }
 
-void RegisterUiWidgetClasses(lua::State& s) { RegisterListeners(s); }
+void RegisterUiWidgetClasses(lua::State& s) {
+  RegisterListeners(s);
+  RegisterListClasses(s);
+}
 
 void RegisterUiClasses(lua::State& s) {
   lua::StaticLibraryBuilder(s, "ArabicUtils")

@@ -4,6 +4,7 @@ local hud = require("demo.hud")
 local uiScreen = require("demo.ui_screen")
 local yard = require("demo.physics")
 local village = require("demo.world")
+local lists = require("demo.lists")
 
 local frames = 0
 
@@ -25,6 +26,7 @@ function Main()
   end
   hud.Start(world)
   uiScreen.Show()
+  lists.Show()  -- bag, pager and charts along the right edge
   yard.Start(world, hero)
   village.Build()  -- lights, sounds and villagers walking on a navigation mesh
   -- The start screens may go: the game is ready to be played.

@@ -1,0 +1,222 @@
+#include "ui/lists_lua.h"
+
+#include <memory>
+#include <optional>
+
+#include "engine/node.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
+#include "engine/templates/node_template.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "lua/class_builder.h"
+#include "lua/function_ref.h"
+#include "lua/state_data.h"
+#include "ui/attr_star_image.h"
+#include "ui/polygon_image.h"
+#include "ui/script_error_kinds.h"
+#include "ui/scroll_list.h"
+#include "ui/scroll_page.h"
+#include "ui/scroll_rect_table.h"
+#include "ui/scroll_rect_navigation.h"
+#include "ui/text_gradient_color.h"
+
+namespace {
+
+using engine::Node;
+using RenderFn = std::function<void(int, Node*)>;
+
+// A list's render callback made from a Lua function: called protected, with
+// its failures logged once per kind (a broken template fails for every item
+// that scrolls in), and the list carries on with the next item.
+ScrollList::OnItemRender QuietRender(const std::shared_ptr<lua::Life>& life, RenderFn fn, const std::string& list) {
+  auto* lua = fn.target<lua::LuaCall<void, int, Node*>>();
+  if (!lua) return ScrollList::OnItemRender(std::move(fn));
+  std::shared_ptr<lua::FunctionRef> ref = lua->fn;
+  auto errors = std::make_shared<ScriptErrorKinds>("ScrollList " + list + " onItemRender");
+  engine::DelegateKey key = ref->key();
+  return ScrollList::OnItemRender(
+      RenderFn([life, ref, errors](int index, Node* copy) {
+        lua_State* L = life->L;
+        if (!L) return;
+        lua::PushTraceback(L);
+        const int handler = lua_gettop(L);
+        ref->Push(L);
+        lua::PushWith<int>(L, life->data, index);
+        lua::PushWith<Node*>(L, life->data, copy);
+        if (lua_pcall(L, 2, 0, handler) != 0) {
+          const char* message = lua_tostring(L, -1);
+          errors->Failed(message ? message : "(error object is not a string)");
+          lua_pop(L, 1);
+        }
+        lua_pop(L, 1);  // the handler
+      }),
+      key, engine::IdentityIsKey{});
+}
+
+void RegisterScrollList(lua::State& s) {
+  lua::EnumBuilder<ScrollList::Arrangement>(s, "ScrollList.Arrangement")
+      .Value("Horizontal", ScrollList::Arrangement::Horizontal)
+      .Value("Vertical", ScrollList::Arrangement::Vertical);
+  lua::EnumBuilder<ScrollList::HorizontalAlign>(s, "ScrollList.HorizontalAlign")
+      .Value("Left", ScrollList::HorizontalAlign::Left)
+      .Value("Middle", ScrollList::HorizontalAlign::Middle)
+      .Value("Right", ScrollList::HorizontalAlign::Right);
+  lua::EnumBuilder<ScrollList::VerticalAlign>(s, "ScrollList.VerticalAlign")
+      .Value("Top", ScrollList::VerticalAlign::Top)
+      .Value("Middle", ScrollList::VerticalAlign::Middle)
+      .Value("Bottom", ScrollList::VerticalAlign::Bottom);
+  std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  lua::ClassBuilder<ScrollList>(s, "ScrollList")
+      .BaseClass<engine::Behaviour>()
+      .DelegateType("OnItemRender")
+      .Function("Init", &ScrollList::Init)
+      .Function("ReBuild", &ScrollList::ReBuild)
+      .Function("SetItem", &ScrollList::SetItem)
+      .Method("SetChildCount", [](ScrollList& l, int count, std::optional<bool> render) {
+        l.SetChildCount(count, render.value_or(false));
+      })
+      .Function("AddChild", &ScrollList::AddChild)
+      .Function("RemoveChild", &ScrollList::RemoveChild)
+      .Function("SetViewPort", &ScrollList::SetViewPort)
+      .Function("SetMaxPerLine", &ScrollList::SetMaxPerLine)
+      .Function("BackTop", &ScrollList::BackTop)
+      .Function("BackBottom", &ScrollList::BackBottom)
+      .Function("RefreshViewItem", &ScrollList::RefreshViewItem)
+      .Function("SetArrangement", &ScrollList::SetArrangement)
+      .Function("SetHorizontal", &ScrollList::SetHorizontal)
+      .Function("SetVerticle", &ScrollList::SetVerticle)
+      .Property("onItemRender",
+                [](ScrollList& l) -> std::optional<ScrollList::OnItemRender> {
+                  if (!l.onItemRender) return std::nullopt;
+                  return l.onItemRender;
+                },
+                [life](ScrollList& l, std::optional<RenderFn> fn) {
+                  l.onItemRender = fn && *fn ? QuietRender(life, std::move(*fn), l.node()->name()) : nullptr;
+                })
+      .Variable("OnItemCreate", &ScrollList::OnItemCreate)
+      .Variable("arrangement", &ScrollList::arrangement)
+      .Variable("rowSpace", &ScrollList::rowSpace)
+      .Variable("columuSpace", &ScrollList::columuSpace)
+      .Variable("horizontalAlign", &ScrollList::horizontalAlign)
+      .Variable("verticalAlign", &ScrollList::verticalAlign)
+      .Variable("marginTop", &ScrollList::marginTop)
+      .Variable("marginBottom", &ScrollList::marginBottom)
+      .Variable("marginLeft", &ScrollList::marginLeft)
+      .Variable("marginRight", &ScrollList::marginRight)
+      .Property("MaxPerLine", &ScrollList::MaxPerLine, &ScrollList::SetMaxPerLine)
+      .Property("Child", &ScrollList::Child, &ScrollList::SetItem)
+      .Property("ChildCount", &ScrollList::ChildCount, [](ScrollList& l, int n) { l.SetChildCount(n, false); })
+      .Property("ViewPort", &ScrollList::ViewPort, &ScrollList::SetViewPort)
+      .Property("HScrollingNeeded", &ScrollList::HScrollingNeeded)
+      .Property("VScrollingNeeded", &ScrollList::VScrollingNeeded);
+}
+
+void RegisterCharts(lua::State& s) {
+  lua::ClassBuilder<AttrStarImage>(s, "AttrStarImage")
+      .BaseClass<engine::ui::Graphic>()
+      .Function("SetMax", &AttrStarImage::SetMax)
+      .Function("SetValue", &AttrStarImage::SetValue)
+      .Function("UpdateDisplay", &AttrStarImage::UpdateDisplay)
+      .Function("Hide", &AttrStarImage::Hide)
+      .Variable("Attributes", &AttrStarImage::Attributes)
+      .Property("Material", [](AttrStarImage& a) { return a.material; },
+                [](AttrStarImage& a, std::shared_ptr<engine::Material> m) { a.material = std::move(m); })
+      .Variable("NodeImage", &AttrStarImage::NodeImage)
+      .Variable("MaxValue", &AttrStarImage::MaxValue)
+      .Variable("StartDirection", &AttrStarImage::StartDirection);
+  lua::ClassBuilder<TextGradientColor>(s, "TextGradientColor")
+      .BaseClass<engine::Behaviour>()
+      .Variable("topColor", &TextGradientColor::topColor)
+      .Variable("bottomColor", &TextGradientColor::bottomColor);
+  lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
+      .BaseClass<engine::ui::Graphic>()
+      .Function("SetEdgeWeights", &PolygonImage::SetEdgeWeights)
+      .Property("texture", &PolygonImage::GetTexture, &PolygonImage::SetTexture)
+      .Property("mainTexture", &PolygonImage::mainTexture)
+      .Property("Weights", [](PolygonImage& p) { return p.edgeWeights.m_Weights; },
+                [](PolygonImage& p, std::optional<std::vector<float>> w) {
+                  p.edgeWeights.SetWeights(std::move(w));
+                  p.SetVerticesDirty();
+                })
+      .Property("EdgeCount", [](PolygonImage& p) { return p.edgeWeights.EdgeCount(); });
+}
+
+void RegisterPaging(lua::State& s) {
+  lua::ClassBuilder<ScrollPage>(s, "ScrollPage")
+      .BaseClass<engine::Behaviour>()
+      .Function("Init", &ScrollPage::Init)
+      .Method("OnBeginDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnBeginDrag(*e); })
+      .Method("OnDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnDrag(*e); })
+      .Method("OnEndDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnEndDrag(*e); })
+      .Function("BtnLeftGo", &ScrollPage::BtnLeftGo)
+      .Function("BtnRightGo", &ScrollPage::BtnRightGo)
+      .Function("MoveToIndex", &ScrollPage::MoveToIndex)
+      .Function("ResetPage", &ScrollPage::ResetPage)
+      .Variable("Smooting", &ScrollPage::Smooting)
+      .Variable("IsVertical", &ScrollPage::IsVertical)
+      .Variable("OnCenterChange", &ScrollPage::OnCenterChange)
+      .Variable("OnPageChange", &ScrollPage::OnPageChange)
+      .Variable("OnBeginDragEvent", &ScrollPage::OnBeginDragEvent)
+      .Variable("OnEndDragEvent", &ScrollPage::OnEndDragEvent)
+      .Property("TotalItemCnt", &ScrollPage::TotalItemCnt, &ScrollPage::SetTotalItemCnt)
+      .Property("PerPageItemCount", &ScrollPage::PerPageItemCount, &ScrollPage::SetPerPageItemCount)
+      .Property("TotalIndex", &ScrollPage::TotalIndex)
+      .Property("CurIndex", &ScrollPage::CurIndex);
+  lua::ClassBuilder<ScrollRectNavigation>(s, "ScrollRectNavigation")
+      .BaseClass<engine::Behaviour>()
+      .Function("FocusOnItem", &ScrollRectNavigation::FocusOnItem)
+      .Function("ScrollToItem", &ScrollRectNavigation::ScrollToItem);
+}
+
+// Not on the game's binding surface, but the demo's ranking is built from Lua.
+void RegisterTable(lua::State& s) {
+  lua::ClassBuilder<ScrollRectTable>(s, "ScrollRectTable")
+      .BaseClass<engine::Behaviour>()
+      .Function("SetData", &ScrollRectTable::SetData)
+      .Function("SetIndex", &ScrollRectTable::SetIndex)
+      .Function("Stop", &ScrollRectTable::Stop)
+      .Function("OnScreenChanged", &ScrollRectTable::OnScreenChanged)
+      .Variable("m_Item", &ScrollRectTable::m_Item)
+      .Variable("m_Unit", &ScrollRectTable::m_Unit)
+      .Variable("m_Elastic", &ScrollRectTable::m_Elastic)
+      .Variable("m_Spacing", &ScrollRectTable::m_Spacing)
+      .Variable("m_Fixed", &ScrollRectTable::m_Fixed)
+      .Variable("maxRenderNumber", &ScrollRectTable::maxRenderNumber)
+      .Variable("onRender", &ScrollRectTable::onRender)
+      .Variable("onRelease", &ScrollRectTable::onRelease)
+      .Property("startIndex", [](ScrollRectTable& t) { return t.startIndex; })
+      .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
+}
+
+}  // namespace
+
+void RegisterListClasses(lua::State& s) {
+  RegisterScrollList(s);
+  RegisterCharts(s);
+  RegisterPaging(s);
+  RegisterTable(s);
+}
+
+void RegisterListTemplateTypes() {
+  using engine::Field;
+  using engine::TemplateRegistry;
+  TemplateRegistry::Register<ScrollList>(
+      "ScrollList", Field("rowSpace", &ScrollList::rowSpace), Field("columuSpace", &ScrollList::columuSpace),
+      Field("marginTop", &ScrollList::marginTop), Field("marginBottom", &ScrollList::marginBottom),
+      Field("marginLeft", &ScrollList::marginLeft), Field("marginRight", &ScrollList::marginRight),
+      Field("maxPerLine", &ScrollList::maxPerLine), Field("maxCopies", &ScrollList::maxCopies));
+  TemplateRegistry::Register<AttrStarImage>("AttrStarImage", Field("MaxValue", &AttrStarImage::MaxValue),
+                                            Field("StartDirection", &AttrStarImage::StartDirection),
+                                            Field("color", &AttrStarImage::color));
+  TemplateRegistry::Register<TextGradientColor>("TextGradientColor", Field("topColor", &TextGradientColor::topColor),
+                                                Field("bottomColor", &TextGradientColor::bottomColor));
+  TemplateRegistry::Register<ScrollPage>("ScrollPage", Field("Smooting", &ScrollPage::Smooting),
+                                         Field("IsVertical", &ScrollPage::IsVertical));
+  TemplateRegistry::Register<ScrollRectNavigation>("ScrollRectNavigation");
+  TemplateRegistry::Register<ScrollRectTable>("ScrollRectTable", Field("m_Unit", &ScrollRectTable::m_Unit),
+                                              Field("m_Elastic", &ScrollRectTable::m_Elastic),
+                                              Field("m_Fixed", &ScrollRectTable::m_Fixed),
+                                              Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
+  TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
+}

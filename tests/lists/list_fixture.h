@@ -1,0 +1,44 @@
+#pragma once
+// A scroll view with a ScrollList on it, over the headless UI player, and the
+// pointer gestures the list tests drive it with.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/ui/scroll_rect.h"
+#include "ui/scroll_list.h"
+#include "ui_fixture.h"
+
+namespace liststest {
+
+// Presses at `from`, moves by `delta` screen pixels in `frames` equal steps
+// (one frame each) and releases; a fast drag leaves the view flinging.
+void InjectDrag(engine::ui::EventSystem* events, engine::Player* player, engine::Vec2 from, engine::Vec2 delta,
+                int frames);
+
+class ScrollListTest : public uitest::UiTest {
+ protected:
+  // A view of w x h pixels in the middle of a screen of the same size.
+  ScrollListTest(float w = 400, float h = 600);
+
+  // A template of w x h pixels: an image with a label child.
+  engine::Node* MakeTemplate(float w, float h);
+  // Drags from the middle of the screen by (dx, dy) screen pixels in `frames`
+  // equal moves, then releases (a fast drag leaves the list flinging).
+  void Drag(float dx, float dy, int frames);
+  // Every active copy's name, checked against the index it was last filled for.
+  void ExpectCopiesNamedAfterTheirData() const;
+  int activeCopies() const;
+  float contentY() const;
+
+  engine::ui::ScrollRect* scroll;
+  engine::ui::RectTransform* content;
+  ScrollList* list;
+  // Which data index each copy was last rendered with, and how many renders.
+  std::map<engine::Node*, int> renderedAs;
+  int renders = 0;
+  std::vector<int> renderLog;  // indices rendered, in order; tests clear it
+  float viewW, viewH;
+};
+
+}  // namespace liststest
