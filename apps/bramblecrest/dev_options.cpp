@@ -31,6 +31,11 @@ int ParseDevOption(int argc, char** argv, int& i, DevOptions& out, std::string& 
     ++i;
     return 1;
   }
+  if (arg == "--hud-stage") {
+    out.hudStage = true;
+    out.noUpdate = true;
+    return 1;
+  }
   if (arg == "--repl") {
     out.repl = true;
     return 1;
@@ -52,5 +57,7 @@ const char* DevUsageText() {
          "                         sets the runtime's lines only, so --log-level warning quiets the\n"
          "                         runtime and keeps the game's lines\n"
          "  --repl                 a Lua console on the terminal (line editing, history), with the\n"
-         "                         frame loop running; works with --exec and with a boot\n";
+         "                         frame loop running; works with --exec and with a boot\n"
+         "  --hud-stage            the HUD test stage instead of the game: cubes with titles and four\n"
+         "                         buttons, over the packaged content of --streaming (docs/hud-stage.md)\n";
 }

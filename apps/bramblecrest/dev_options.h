@@ -9,6 +9,7 @@ struct DevOptions {
   std::string source;     // --source DIR: a content source folder; scripts live from DIR/LuaBytes
   bool noUpdate = false;  // --no-update: run the packaged content, the content server is not asked
   bool repl = false;      // --repl: a Lua console on the terminal, frames running
+  bool hudStage = false;  // --hud-stage: the HUD test stage instead of the game (docs/hud-stage.md)
   engine::LogLevel gameLogLevel = engine::LogLevel::Info;  // --game-log-level: the scripts' own lines
 };
 

@@ -15,6 +15,7 @@
 #include "diagnostics/debug_panel.h"
 #include "engine/node.h"
 #include "exec_run.h"
+#include "scene/hud_stage/hud_stage.h"
 #include "lua/state.h"
 #include "screenshot.h"
 #include "shell/script_surface.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bramblecrest: %s\n", error.c_str());
     return 1;
   }
-  if (exec) {
+  if (exec || cl.dev.hudStage) {
     // The host lives, but nothing boots: the update never starts.
     AppMgr::Services() = BootServices{};
     AppMgr::Services().startUpdate = [] {};
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   engine::Node* host = engine::Node::Create("AppBehaviour");
   host->AddComponent<AppBehaviour>();
   if (cl.debugPanel) DebugPanel::Open();
+  if (cl.dev.hudStage) engine::Node::Create("HudStage")->AddComponent<HudStage>();
 
   std::unique_ptr<LuaMgr> script;
   if (exec) {

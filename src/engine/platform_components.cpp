@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/navigation/nav_mesh_gizmos.h"
 #include "engine/navigation/navigation.h"
+#include "engine/particles/particle_templates.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
@@ -13,6 +14,7 @@ namespace engine {
 
 void RegisterPlatformComponentTypes() {
   using R = TemplateRegistry;
+  RegisterParticleTemplateTypes();
   R::Register<Light>("Light", Field("color", &Light::color), Field("intensity", &Light::intensity),
                      Field("range", &Light::range), Field("cullingMask", &Light::cullingMask),
                      EnumField("type", &Light::type, {{"Spot", 0}, {"Directional", 1}, {"Point", 2}}));

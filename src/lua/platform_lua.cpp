@@ -8,6 +8,7 @@ void RegisterPlatformClasses(State& state) {
   // Scripts add these by name (AddComponent), as templates do.
   engine::RegisterPlatformComponentTypes();
   RegisterRenderClasses(state);
+  RegisterParticleClasses(state);
   RegisterAudioClasses(state);
   RegisterPhysics2DClasses(state);
   RegisterNavigationClasses(state);

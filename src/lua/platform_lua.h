@@ -19,6 +19,7 @@ void RegisterPlatformClasses(State& state);
 
 // One registration per area, called in this order by RegisterPlatformClasses.
 void RegisterRenderClasses(State& state);
+void RegisterParticleClasses(State& state);
 void RegisterAudioClasses(State& state);
 void RegisterPhysics2DClasses(State& state);
 void RegisterNavigationClasses(State& state);

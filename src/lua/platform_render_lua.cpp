@@ -189,6 +189,8 @@ void RegisterRenderers(State& s) {
       .Variable("sortingLayerName", &engine::Renderer::sortingLayerName)
       .Property("sortingLayerID", [](engine::Renderer& r) { return r.sortingLayerID(); })
       .Variable("sortingOrder", &engine::Renderer::sortingOrder)
+      .Variable("lightProbeUsage", &engine::Renderer::lightProbeUsage)
+      .Variable("reflectionProbeUsage", &engine::Renderer::reflectionProbeUsage)
       .Property("bounds", [](engine::Renderer& r) { return r.bounds(); })
       .Property("isVisible", [](engine::Renderer& r) { return r.isActiveAndEnabled() && r.material != nullptr; });
   ClassBuilder<engine::MeshRenderer>(s, "MeshRenderer").BaseClass<engine::Renderer>();

@@ -14,6 +14,7 @@
 #include "lua/platform_lua.h"
 #include "lua/state.h"
 #include "net/net_lua.h"
+#include "scene/effects_lua.h"
 #include "scene/scene_helpers_lua.h"
 #include "scene/scene_lua.h"
 #include "services/services_lua.h"
@@ -69,6 +70,7 @@ void RegisterScriptSurface(lua::State& state) {
   lua::RegisterAnimationClasses(state);
   RegisterDiagnosticsClasses(state);
   RegisterSceneRelayClasses(state);
+  RegisterSceneEffectClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
   RegisterAssetsClasses(state);

@@ -7,6 +7,7 @@
 #include "engine/physics/physics_types.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
+#include "scene/effects_lua.h"
 #include "scene/scene_helpers_lua.h"
 #include "scene/scene_lua.h"
 #include "shell/platform_assets.h"
@@ -19,6 +20,7 @@ void RegisterShellTypes() {
   UIFont::RegisterTemplateType();
   RegisterPlatformAssetLoaders();
   RegisterSceneHelperTemplateTypes();
+  RegisterSceneEffectTemplateTypes();
   RegisterListenerTemplateTypes();
   engine::RegisterPhysicsTemplateTypes();
   engine::RegisterAnimationTemplateTypes();

@@ -5,6 +5,7 @@ local uiScreen = require("demo.ui_screen")
 local yard = require("demo.physics")
 local village = require("demo.world")
 local lists = require("demo.lists")
+local effects = require("demo.effects")
 
 local frames = 0
 
@@ -29,6 +30,7 @@ function Main()
   lists.Show()  -- bag, pager and charts along the right edge
   yard.Start(world, hero)
   village.Build()  -- lights, sounds and villagers walking on a navigation mesh
+  effects.Start(world)  -- the main character's skill range and sparks
   -- The start screens may go: the game is ready to be played.
   AppMgr.OnGameInited()
   local server = os.getenv("BC_GAME_SERVER")
@@ -42,5 +44,6 @@ end
 function Update(deltaTime, unscaledDeltaTime)
   frames = frames + 1
   hud.Update(deltaTime)
+  effects.Update()
   if frames % 120 == 0 then LogUtils.Log("demo: alive, {0} frames", frames) end
 end

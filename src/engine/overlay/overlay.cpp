@@ -3,11 +3,14 @@
 #include "engine/overlay/overlay.h"
 
 #include <SDL_keycode.h>
+
+#include <filesystem>
 #include <imgui.h>
 
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/render/render_device.h"
 #include "engine/render/texture.h"
 
@@ -25,6 +28,8 @@ constexpr EditKey kEditKeys[] = {{ImGuiKey_Backspace, SDLK_BACKSPACE}, {ImGuiKey
                                  {ImGuiKey_UpArrow, SDLK_UP},          {ImGuiKey_DownArrow, SDLK_DOWN},
                                  {ImGuiKey_Home, SDLK_HOME},           {ImGuiKey_End, SDLK_END},
                                  {ImGuiKey_Tab, SDLK_TAB}};
+// The merged glyphs' size, matching ImGui's default font.
+constexpr float kGlyphFontSize = 13.0f;
 constexpr int kEditKeyCount = static_cast<int>(sizeof kEditKeys / sizeof kEditKeys[0]);
 }  // namespace
 
@@ -41,6 +46,15 @@ struct Overlay::Impl {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no settings file in the working folder
     io.BackendRendererName = "bramblecrest-sdl-geometry";
+    BuildFontTexture();
+    for (int i = 0; i < kEditKeyCount; ++i) io.KeyMap[kEditKeys[i].imgui] = i;
+    ImGui::SetCurrentContext(previous);
+  }
+  ~Impl() { ImGui::DestroyContext(context); }
+
+  // Rasterises the font atlas into the texture the draw lists name.
+  void BuildFontTexture() {
+    ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -54,10 +68,12 @@ struct Overlay::Impl {
     fontTexture = Texture2D::FromPixels(w, h, std::move(bottomUp));
     fontTexture->name = "imgui-font";
     io.Fonts->SetTexID(static_cast<ImTextureID>(fontTexture.get()));
-    for (int i = 0; i < kEditKeyCount; ++i) io.KeyMap[kEditKeys[i].imgui] = i;
-    ImGui::SetCurrentContext(previous);
   }
-  ~Impl() { ImGui::DestroyContext(context); }
+
+  // Texts whose characters beyond the default font are merged in from the
+  // CJK font; only those glyphs are rasterised, so the atlas stays small.
+  std::string glyphText;
+  ImVector<ImWchar> glyphRanges;
 
   void Draw(RenderDevice& device, ImDrawData* data) {
     for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -90,6 +106,31 @@ struct Overlay::Impl {
 };
 
 Overlay::Overlay() : impl_(std::make_unique<Impl>()) {}
+
+bool Overlay::AddGlyphs(std::string_view utf8, const std::string& fontPath) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fontPath, ec)) {
+    platform_log::Write(LogLevel::Warning, "overlay: no font at " + fontPath + "; its texts show without those glyphs");
+    return false;
+  }
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(impl_->context);
+  impl_->glyphText.append(utf8);
+  ImFontGlyphRangesBuilder builder;
+  builder.AddText(impl_->glyphText.c_str());
+  impl_->glyphRanges.clear();
+  builder.BuildRanges(&impl_->glyphRanges);
+  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+  fonts.Clear();
+  fonts.AddFontDefault();
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  const bool loaded = fonts.AddFontFromFileTTF(fontPath.c_str(), kGlyphFontSize, &merge, impl_->glyphRanges.Data);
+  impl_->BuildFontTexture();
+  ImGui::SetCurrentContext(previous);
+  if (!loaded) platform_log::Write(LogLevel::Warning, "overlay: cannot read the font " + fontPath);
+  return loaded;
+}
 Overlay::~Overlay() = default;
 
 bool Overlay::wantsPointer() const {

@@ -75,14 +75,15 @@ void FrameRenderer::Render(Player& player) {
 void FrameRenderer::DrawScene(const Projection& projection, int cullingMask) {
   triangles_.clear();
   frameTextures_.clear();
-  for (MeshRenderer* r : renderers_) {
+  for (Renderer* r : renderers_) {
     const Mesh* mesh = r->drawnMesh();
     if (!r->enabled() || r->destroyPending() || !mesh || !r->material || !r->material->shader()) continue;
     const int layer = r->node()->layer();
     if (!(cullingMask & (1 << (layer & 31)))) continue;
     const Material& material = *r->material;
     const Vec3 position = r->node()->position();
-    const Matrix4x4 model = Matrix4x4::TRS(position, r->node()->rotation(), r->node()->lossyScale());
+    const Matrix4x4 model = r->drawsInWorldSpace() ? Matrix4x4::Identity()
+                                                   : Matrix4x4::TRS(position, r->node()->rotation(), r->node()->lossyScale());
     lighting_.Select(layer, position);
     material.shader()->program(ShaderInput{*mesh, model, material, projection, &lighting_}, shaded_);
     ProjectTriangles(shaded_, mesh->triangles.data(), mesh->triangles.size(), projection, true, screen_, indices_,

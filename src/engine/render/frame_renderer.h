@@ -17,7 +17,7 @@ class Player;
 class Overlay;
 class Texture2D;
 class Camera;
-class MeshRenderer;
+class Renderer;
 class Light;
 
 // Draw calls of the last frame by phase: the scene's mesh renderers, the
@@ -71,7 +71,7 @@ class FrameRenderer {
   FrameStats stats_;
   // Scratch reused across frames, so steady frames do not allocate.
   std::vector<Camera*> cameras_;
-  std::vector<MeshRenderer*> renderers_;
+  std::vector<Renderer*> renderers_;
   std::vector<Light*> lights_;
   SceneLighting lighting_;
   RenderSettings renderSettings_;

@@ -14,8 +14,7 @@ class MeshRenderer final : public Renderer {
   const char* TypeName() const override { return "MeshRenderer"; }
   std::shared_ptr<Mesh> mesh;
 
-  // The mesh drawn this frame, or null.
-  const Mesh* drawnMesh() const;
+  const Mesh* drawnMesh() const override;
   Bounds bounds() const override;
 };
 

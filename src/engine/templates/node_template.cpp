@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer_fields.h"
 #include "engine/templates/template_json.h"
 #include "engine/ui/ui_templates.h"
 
@@ -25,7 +26,11 @@ TemplateRegistry::TemplateRegistry() {
   types_.push_back({"MeshRenderer", std::type_index(typeid(MeshRenderer)),
                     [](Node& n) -> Component* { return n.AddComponent<MeshRenderer>(); },
                     [](Component* c) -> void* { return static_cast<MeshRenderer*>(c); },
-                    {Field("mesh", &MeshRenderer::mesh), Field<MeshRenderer, std::shared_ptr<Material>>("material", &MeshRenderer::material)}});
+                    [] {
+                      auto fields = RendererFields<MeshRenderer>();
+                      fields.push_back(Field("mesh", &MeshRenderer::mesh));
+                      return fields;
+                    }()});
   ui::RegisterUiTemplateTypes(*this);
 }
 
