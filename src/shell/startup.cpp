@@ -5,6 +5,7 @@
 #include "diagnostics/diagnostics_lua.h"
 #include "engine/animation/animation_types.h"
 #include "engine/physics/physics_types.h"
+#include "hud/hud_text_lua.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
 #include "scene/scene_helpers_lua.h"
@@ -20,6 +21,7 @@ void RegisterShellTypes() {
   RegisterPlatformAssetLoaders();
   RegisterSceneHelperTemplateTypes();
   RegisterListenerTemplateTypes();
+  RegisterHudTextTemplateType();
   engine::RegisterPhysicsTemplateTypes();
   engine::RegisterAnimationTemplateTypes();
   RegisterDiagnosticsTypes();

@@ -5,6 +5,7 @@
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
 #include "ui/lumo_listeners.h"
+#include "ui/widgets_lua.h"
 #include "util/utf8.h"
 
 namespace {
@@ -149,10 +150,14 @@ void RegisterListenerTemplateTypes() {
   engine::TemplateRegistry::Register<LumoEventListener>("LumoEventListener",
                                                         engine::Field("LongTapTime", &LumoEventListener::LongTapTime));
   engine::TemplateRegistry::Register<LumoClickListener>("LumoClickListener");
+  RegisterSmallWidgetTemplateTypes();
   engine::TemplateRegistry::Register<LumoLongTapListener>("LumoLongTapListener", engine::Field("LongTapTime", &LumoLongTapListener::LongTapTime));
 }
 
-void RegisterUiWidgetClasses(lua::State& s) { RegisterListeners(s); }
+void RegisterUiWidgetClasses(lua::State& s) {
+  RegisterListeners(s);
+  RegisterSmallWidgetClasses(s);
+}
 
 void RegisterUiClasses(lua::State& s) {
   lua::StaticLibraryBuilder(s, "ArabicUtils")
