@@ -44,6 +44,7 @@ const char* UsageText() {
          "                         file:///folder/ or a plain folder; the release folders sit below it\n"
          "  --log-level L          info, warning or error: the runtime's lines (default info)\n"
          "  --set KEY=VALUE        override a deployment setting (see docs/operations.md)\n"
+         "  --prompt-answer A      answer the start screen's prompts: confirm, cancel or wait (default)\n"
          "  --width W, --height H  window size (default 1280x720)\n"
          "  --server HOST:PORT     the game server the scripts connect to (BC_GAME_SERVER)\n"
          "  --exec FILE.lua        run one Lua file with the whole script surface and no boot,\n"
@@ -138,6 +139,13 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.debugPort = static_cast<int>(n);
     } else if (arg == "--write-script-docs") {
       if (!value(out.scriptDocs)) return false;
+    } else if (arg == "--prompt-answer") {
+      if (!value(v)) return false;
+      if (v != "confirm" && v != "cancel" && v != "wait") {
+        error = "unknown prompt answer '" + v + "' (use confirm, cancel or wait)";
+        return false;
+      }
+      out.settings.emplace_back("promptAnswer", v);
     } else if (arg == "--set") {
       if (!value(v)) return false;
       size_t eq = v.find('=');

@@ -16,31 +16,41 @@
 #include "engine/node.h"
 #include "engine/player.h"
 #include "services/boot_hooks.h"
+#include "startview/update_view.h"
 #include "util/log_utils.h"
 
 namespace {
 
-// Stands in for the update view until it exists: progress goes to the log in
-// quarters so that a long download stays readable (the updater logs its
-// texts itself).
+// The update view on screen, and the progress in the log in quarters so that
+// a long download stays readable headless (the updater logs its texts itself).
 class UpdateLog final : public vesk::IUpdater {
  public:
-  void OnStart() override { nextQuarter_ = 1; }
-  void OnMessage(const std::string&) override {}
+  void OnStart() override {
+    nextQuarter_ = 1;
+    view_.OnStart();
+  }
+  void OnMessage(const std::string& msg) override { view_.OnMessage(msg); }
   void OnProgress(float progress) override {
+    view_.OnProgress(progress);
     if (progress * 4 < static_cast<float>(nextQuarter_)) return;
     while (progress * 4 >= static_cast<float>(nextQuarter_) && nextQuarter_ <= 4) ++nextQuarter_;
     LogUtils::Log("update: {0}%", static_cast<int>(progress * 100));
   }
-  void OnVersion(const std::string& ver) override { LogUtils::Log("update: content version {0}", ver); }
-  void OnClear() override { nextQuarter_ = 1; }
+  void OnVersion(const std::string& ver) override {
+    view_.OnVersion(ver);
+    LogUtils::Log("update: content version {0}", ver);
+  }
+  void OnClear() override {
+    nextQuarter_ = 1;
+    view_.OnClear();
+  }
 
  private:
+  UpdateView view_;  // made when the boot starts the update, on the boot's bus
   int nextQuarter_ = 1;
 };
 
-// The prompts the update view will show; until then a headless operator
-// reads in the log why the boot waits.
+// Why the boot waits, for a headless operator, beside the prompt's own text.
 struct Prompt {
   uint32_t id;
   const char* name;
@@ -104,7 +114,6 @@ void ComposeBoot(BootServices& services, const DevOptions& dev) {
   node->AddComponent<vesk::NetworkMonitor>();
   node->AddComponent<vesk::Updater>();
 
-  auto updateLog = std::make_shared<UpdateLog>();
   const EventHandler logPrompt(&LogPrompt);
   const bool offline = dev.noUpdate;
   const EventHandler logSuccess([offline](const EventPtr&) {
@@ -113,6 +122,8 @@ void ComposeBoot(BootServices& services, const DevOptions& dev) {
     if (engine::Player* player = engine::Player::Current(); player && offline)
       player->application().SetReachabilityOverride(std::nullopt);
   });
+  // The view lives with the boot's services: the game-init screen goes only when the game is ready.
+  auto updateLog = std::make_shared<std::unique_ptr<UpdateLog>>();
   services.startUpdate = [updateLog, logPrompt, logSuccess] {
     for (const Prompt& p : kPrompts) AppMgr::EventManager()->AddListener(p.id, logPrompt);
     AppMgr::EventManager()->AddListener(Events::UpdateSuccess, logSuccess);
@@ -124,7 +135,8 @@ void ComposeBoot(BootServices& services, const DevOptions& dev) {
       LogUtils::LogError("update: no updater in the first scene");
       return;
     }
-    updater->listener = updateLog.get();
+    *updateLog = std::make_unique<UpdateLog>();
+    updater->listener = updateLog->get();
     updater->Init();
   };
   services.setAssetsRuntimeMode = [](bool value) { vesk::Assets::runtimeMode = value; };

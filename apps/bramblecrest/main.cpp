@@ -1,6 +1,7 @@
 // The desktop player.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/app_behaviour.h"
@@ -14,6 +15,7 @@
 #include "debug_option.h"
 #include "diagnostics/debug_panel.h"
 #include "engine/node.h"
+#include "engine/scenes/resources.h"
 #include "exec_run.h"
 #include "scene/hud_stage/hud_stage.h"
 #include "lua/state.h"
@@ -64,6 +66,13 @@ void StartConsole(LuaMgr* exec, const std::string& historyFile) {
       historyFile);
 }
 
+// The player's own resources, copied beside the program by the build.
+std::string BuiltinResourcesFolder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (program.parent_path() / "Resources").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +95,7 @@ int main(int argc, char** argv) {
     LogUtils::LogWarning("cannot open the log file in {0}", cl.player.folders.persistent);
 
   RegisterShellTypes();
+  engine::Resources::builtinFolder = BuiltinResourcesFolder();
   AppSettings::LoadFile(cl.player.folders.data);
   // The game server's address reaches the scripts through their environment.
   if (!cl.gameServer.empty()) ::setenv("BC_GAME_SERVER", cl.gameServer.c_str(), 1);

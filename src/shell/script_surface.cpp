@@ -9,6 +9,7 @@
 #include "atlas/atlas_lua.h"
 #include "diagnostics/diagnostics_lua.h"
 #include "hud/hud_lua.h"
+#include "hud/hud_text_lua.h"
 #include "lua/engine_lua.h"
 #include "lua/physics_lua.h"
 #include "lua/platform_lua.h"
@@ -73,6 +74,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterSceneEffectClasses(state);
   RegisterAtlasClasses(state);
   RegisterHudClasses(state);
+  RegisterHudTextClasses(state);
   RegisterAssetsClasses(state);
   RegisterPlatformAssetClasses(state);
 }

@@ -5,6 +5,7 @@
 #include "diagnostics/diagnostics_lua.h"
 #include "engine/animation/animation_types.h"
 #include "engine/physics/physics_types.h"
+#include "hud/hud_text_lua.h"
 #include "net/login/login_actions.h"
 #include "net/login/param_set.h"
 #include "scene/effects_lua.h"
@@ -22,6 +23,7 @@ void RegisterShellTypes() {
   RegisterSceneHelperTemplateTypes();
   RegisterSceneEffectTemplateTypes();
   RegisterListenerTemplateTypes();
+  RegisterHudTextTemplateType();
   engine::RegisterPhysicsTemplateTypes();
   engine::RegisterAnimationTemplateTypes();
   RegisterDiagnosticsTypes();

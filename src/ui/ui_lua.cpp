@@ -7,6 +7,7 @@
 #include "ui/arabic_utils.h"
 #include "ui/lists_lua.h"
 #include "ui/lumo_listeners.h"
+#include "ui/widgets_lua.h"
 #include "util/utf8.h"
 
 namespace {
@@ -151,6 +152,7 @@ void RegisterListenerTemplateTypes() {
   engine::TemplateRegistry::Register<LumoEventListener>("LumoEventListener",
                                                         engine::Field("LongTapTime", &LumoEventListener::LongTapTime));
   engine::TemplateRegistry::Register<LumoClickListener>("LumoClickListener");
+  RegisterSmallWidgetTemplateTypes();
   engine::TemplateRegistry::Register<LumoLongTapListener>("LumoLongTapListener", engine::Field("LongTapTime", &LumoLongTapListener::LongTapTime));
   RegisterListTemplateTypes();
 }
@@ -158,6 +160,7 @@ void RegisterListenerTemplateTypes() {
 void RegisterUiWidgetClasses(lua::State& s) {
   RegisterListeners(s);
   RegisterListClasses(s);
+  RegisterSmallWidgetClasses(s);
 }
 
 void RegisterUiClasses(lua::State& s) {

@@ -38,6 +38,37 @@ bool Accepts(const std::string& asked, const char* kindType) {
   return asked == "TextAsset";  // any file reads as text
 }
 
+// Reads the file found for `path` as its kind.
+std::optional<Resource> Read(const fs::path& file, const std::string& path, const Kind& k, const std::string& type,
+                             std::string& error) {
+  std::error_code ec;
+  if (fs::file_size(file, ec) > Resources::maxBytes) {
+    error = "resource '" + path + "': larger than the limit of " + std::to_string(Resources::maxBytes) + " bytes";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  Resource r;
+  r.path = path + k.extension;
+  const std::string kind = type == "TextAsset" ? "TextAsset" : k.type;
+  if (kind == "Texture2D") {
+    r.texture = Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()), r.path);
+    if (r.texture) r.texture->name = fs::path(path).filename().string();
+  } else if (kind == "AudioClip") {
+    r.audio = AudioClip::FromBytes(fs::path(path).filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                   &error);
+  } else if (kind == "GameObject") {
+    r.nodeTemplate = NodeTemplate::Parse(bytes, fs::path(path).filename().string());
+  } else {
+    r.text = std::make_shared<TextResource>(TextResource{fs::path(path).filename().string(), std::move(bytes)});
+  }
+  if (!r.texture && !r.audio && !r.nodeTemplate && !r.text) {
+    if (error.empty()) error = "resource '" + r.path + "': does not read as " + kind;
+    return std::nullopt;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string Resources::Folder() {
@@ -50,39 +81,18 @@ std::optional<Resource> Resources::Load(const std::string& path, const std::stri
     error = "resource '" + path + "': not a path inside the resources folder";
     return std::nullopt;
   }
-  const std::string folder = Folder();
-  for (const Kind& k : kKinds) {
-    if (!Accepts(type, k.type)) continue;
-    const fs::path file = fs::path(folder) / (path + k.extension);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) continue;
-    if (fs::file_size(file, ec) > maxBytes) {
-      error = "resource '" + path + "': larger than the limit of " + std::to_string(maxBytes) + " bytes";
-      return std::nullopt;
+  for (const std::string& folder : {Folder(), builtinFolder}) {
+    if (folder.empty()) continue;
+    for (const Kind& k : kKinds) {
+      if (!Accepts(type, k.type)) continue;
+      const fs::path file = fs::path(folder) / (path + k.extension);
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) continue;
+      return Read(file, path, k, type, error);
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    Resource r;
-    r.path = path + k.extension;
-    const std::string kind = type == "TextAsset" ? "TextAsset" : k.type;
-    if (kind == "Texture2D") {
-      r.texture = Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()), r.path);
-      if (r.texture) r.texture->name = fs::path(path).filename().string();
-    } else if (kind == "AudioClip") {
-      r.audio = AudioClip::FromBytes(fs::path(path).filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                                     &error);
-    } else if (kind == "GameObject") {
-      r.nodeTemplate = NodeTemplate::Parse(bytes, fs::path(path).filename().string());
-    } else {
-      r.text = std::make_shared<TextResource>(TextResource{fs::path(path).filename().string(), std::move(bytes)});
-    }
-    if (!r.texture && !r.audio && !r.nodeTemplate && !r.text) {
-      if (error.empty()) error = "resource '" + r.path + "': does not read as " + kind;
-      return std::nullopt;
-    }
-    return r;
   }
-  error = "resource '" + path + "': not found in " + folder + (type.empty() ? "" : " as " + type);
+  error = "resource '" + path + "': not found in " + Folder() + (builtinFolder.empty() ? "" : " or " + builtinFolder) +
+          (type.empty() ? "" : " as " + type);
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The player's built-in resources: files under <data>/Resources/ shipped
-// with the player itself (the start-screen templates live there too), read
+// with the game's package, then the player program's own built-in ones, read
 // by path without extension: "UI/StartView" finds "UI/StartView.prefab".
 // Paths stay inside that folder; reads are bounded by maxBytes.
 #include <cstdint>
@@ -32,6 +32,10 @@ struct Resource {
 class Resources {
  public:
   static inline size_t maxBytes = 64u << 20;  // largest resource file read
+
+  // The player program's own resources (the start-screen templates), searched
+  // after Folder(): a game that ships a resource of the same path replaces it.
+  static inline std::string builtinFolder;
 
   // The resources folder of the current player.
   static std::string Folder();

@@ -1,0 +1,8 @@
+#pragma once
+namespace lua {
+class State;
+}
+
+// HUDText for scripts and templates.
+void RegisterHudTextClasses(lua::State& state);
+void RegisterHudTextTemplateType();
