@@ -141,6 +141,42 @@ def gem(x, y):
     return (min(1, 0.2 + light), min(1, 0.8 + light), min(1, 0.55 + light), 1)
 
 
+# Seven-segment digits: segments a..g as (x0, y0, x1, y1) boxes on a 10 x 14 cell.
+SEGMENTS = {"a": (2, 1, 8, 3), "b": (7, 2, 9, 7), "c": (7, 7, 9, 12), "d": (2, 11, 8, 13),
+            "e": (1, 7, 3, 12), "f": (1, 2, 3, 7), "g": (2, 6, 8, 8)}
+DIGITS = {"0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc",
+          "7": "abc", "8": "abcdefg", "9": "abcdfg", "+": "", "-": "g"}
+
+
+def digit(ch, fill):
+    segs = [SEGMENTS[k] for k in DIGITS[ch]]
+    if ch == "+":
+        segs = [(2, 6, 8, 8), (4, 4, 6, 10)]
+    def inside(x, y, grow):
+        return any(x0 - grow <= x <= x1 + grow and y0 - grow <= y <= y1 + grow for x0, y0, x1, y1 in segs)
+    def shade(x, y):
+        x, y = x * 10 / 16, y * 14 / 22  # drawn on a 10 x 14 grid, 16 x 22 pixels
+        if inside(x, y, 0):
+            t = y / 14
+            return (min(1, fill[0] + 0.3 * (1 - t)), min(1, fill[1] + 0.3 * (1 - t)), min(1, fill[2] + 0.3 * (1 - t)), 1)
+        if inside(x, y, 1.1):
+            return (0.1, 0.05, 0.05, 1)
+        return (0, 0, 0, 0)
+    return render(16, 22, shade)
+
+
+def crit_label(x, y):
+    # A burst before the number: a jagged gold star, 30 x 24.
+    x, y = x * 22 / 30, y * 16 / 24
+    cx, cy = 11, 8
+    ang = math.atan2((y - cy) * 1.3, x - cx)
+    d = math.hypot(x - cx, (y - cy) * 1.3)
+    r = 7 + 3 * (1 if int((ang + math.pi) / (math.pi / 6)) % 2 == 0 else 0)
+    if d <= r:
+        return (1.0, 0.75 if d < r - 2 else 0.45, 0.15, 1)
+    return (0, 0, 0, 0)
+
+
 def main():
     hud = os.path.join(ROOT, "hud")
     write_png(os.path.join(hud, "bar_bg.png"), 40, 12, render(40, 12, bar_back))
@@ -158,6 +194,11 @@ def main():
     write_png(os.path.join(icons, "icon_crown.png"), 24, 18, render(24, 18, crown))
     write_png(os.path.join(icons, "icon_shield.png"), 18, 20, render(18, 20, shield))
     write_png(os.path.join(icons, "icon_gem.png"), 18, 18, render(18, 18, gem))
+    numbers = os.path.join(ROOT, "numbers")
+    for prefix, colour in (("num_r", (0.95, 0.2, 0.15)), ("num_g", (0.3, 0.9, 0.3)), ("num_y", (1.0, 0.8, 0.2))):
+        for ch, name in [(str(d), str(d)) for d in range(10)] + [("+", "+"), ("-", "-")]:
+            write_png(os.path.join(numbers, prefix + name + ".png"), 16, 22, digit(ch, colour))
+    write_png(os.path.join(numbers, "num_crit.png"), 30, 24, render(30, 24, crit_label))
 
 
 if __name__ == "__main__":

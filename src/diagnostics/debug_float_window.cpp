@@ -6,10 +6,9 @@
 
 #include "diagnostics/debug_panel.h"
 #include "diagnostics/overlay_style.h"
+#include "diagnostics/overlay_window.h"
 #include "diagnostics/rich_text.h"
-#include "engine/overlay/overlay.h"
 #include "engine/player.h"
-#include "engine/render/frame_renderer.h"
 
 engine::Rect DebugFloatWindow::s_IconRect{10, 10, 60, 60};
 float DebugFloatWindow::s_WindowScale = 1;
@@ -28,15 +27,9 @@ void DebugFloatWindow::Update() {
   fpsCounter.Update(t.deltaTime, t.unscaledDeltaTime);
 }
 
-void DebugFloatWindow::OnEnable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Add(engine::Delegate<void()>::Bind<&DebugFloatWindow::Draw>(this));
-}
+void DebugFloatWindow::OnEnable() { diagnostics::AddToOverlay(engine::Delegate<void()>::Bind<&DebugFloatWindow::Draw>(this)); }
 
-void DebugFloatWindow::OnDisable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Remove(engine::Delegate<void()>::Bind<&DebugFloatWindow::Draw>(this));
-}
+void DebugFloatWindow::OnDisable() { diagnostics::RemoveFromOverlay(engine::Delegate<void()>::Bind<&DebugFloatWindow::Draw>(this)); }
 
 void DebugFloatWindow::Draw() {
   diagnostics::OverlayStyle style(skin, windowScale);

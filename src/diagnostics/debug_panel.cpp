@@ -6,10 +6,10 @@
 #include <typeindex>
 
 #include "diagnostics/log_view.h"
-#include "engine/node.h"
-#include "engine/overlay/overlay.h"
-#include "engine/player.h"
+#include "diagnostics/overlay_window.h"
 #include "engine/render/frame_renderer.h"
+#include "engine/node.h"
+#include "engine/player.h"
 #include "engine/templates/template_json.h"
 #include "lua/looper.h"
 
@@ -108,15 +108,9 @@ void DebugPanel::Update() {
   frameNext_ = (frameNext_ + 1) % kFrameSamples;
 }
 
-void DebugPanel::OnEnable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Add(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this));
-}
+void DebugPanel::OnEnable() { diagnostics::AddToOverlay(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this)); }
 
-void DebugPanel::OnDisable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Remove(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this));
-}
+void DebugPanel::OnDisable() { diagnostics::RemoveFromOverlay(engine::Delegate<void()>::Bind<&DebugPanel::Draw>(this)); }
 
 void DebugPanel::Draw() {
   if (!open_) return;
@@ -127,16 +121,11 @@ void DebugPanel::Draw() {
   }
   if (ImGui::Begin("Debug panel", &open_, ImGuiWindowFlags_NoSavedSettings)) {
     if (ImGui::BeginTabBar("tabs")) {
-      using TabDraw = void (DebugPanel::*)();
-      static const std::pair<const char*, TabDraw> kTabs[] = {{"Log", &DebugPanel::DrawLog},
-                                                           {"Frames", &DebugPanel::DrawFrames},
-                                                           {"Nodes", &DebugPanel::DrawNodes},
-                                                           {"Render", &DebugPanel::DrawRender},
-                                                           {"Lua", &DebugPanel::DrawConsole}};
+      static const char* const kTabs[] = {"Log", "Frames", "Nodes", "Render", "Lua"};
       for (int i = 0; i < 5; ++i) {
         const ImGuiTabItemFlags flags = selectTab_ == i ? ImGuiTabItemFlags_SetSelected : 0;
-        if (ImGui::BeginTabItem(kTabs[i].first, nullptr, flags)) {
-          (this->*kTabs[i].second)();
+        if (ImGui::BeginTabItem(kTabs[i], nullptr, flags)) {
+          DrawTab(static_cast<PanelTab>(i));
           ImGui::EndTabItem();
         }
       }
@@ -145,6 +134,16 @@ void DebugPanel::Draw() {
     }
   }
   ImGui::End();
+}
+
+void DebugPanel::DrawTab(PanelTab tab) {
+  switch (tab) {
+    case PanelTab::Log: DrawLog(); break;
+    case PanelTab::Frames: DrawFrames(); break;
+    case PanelTab::Nodes: DrawNodes(); break;
+    case PanelTab::Render: DrawRender(); break;
+    case PanelTab::Lua: DrawConsole(); break;
+  }
 }
 
 void DebugPanel::DrawLog() {

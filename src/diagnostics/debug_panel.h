@@ -51,6 +51,7 @@ class DebugPanel final : public engine::Behaviour {
 
  private:
   void Draw();
+  void DrawTab(PanelTab tab);
   void DrawLog();
   void DrawFrames();
   void DrawNodes();

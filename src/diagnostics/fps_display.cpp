@@ -2,9 +2,8 @@
 
 #include <imgui.h>
 
-#include "engine/overlay/overlay.h"
+#include "diagnostics/overlay_window.h"
 #include "engine/player.h"
-#include "engine/render/frame_renderer.h"
 #include "util/text_format.h"
 
 void FpsDisplay::Start() { timePassed = 0; }
@@ -19,15 +18,9 @@ void FpsDisplay::Update() {
   }
 }
 
-void FpsDisplay::OnEnable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Add(engine::Delegate<void()>::Bind<&FpsDisplay::Draw>(this));
-}
+void FpsDisplay::OnEnable() { diagnostics::AddToOverlay(engine::Delegate<void()>::Bind<&FpsDisplay::Draw>(this)); }
 
-void FpsDisplay::OnDisable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Remove(engine::Delegate<void()>::Bind<&FpsDisplay::Draw>(this));
-}
+void FpsDisplay::OnDisable() { diagnostics::RemoveFromOverlay(engine::Delegate<void()>::Bind<&FpsDisplay::Draw>(this)); }
 
 void FpsDisplay::Draw() {
   const ImGuiIO& io = ImGui::GetIO();

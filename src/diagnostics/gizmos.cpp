@@ -2,11 +2,10 @@
 
 #include <imgui.h>
 
+#include "diagnostics/overlay_window.h"
 #include "engine/node.h"
 #include "engine/player.h"
 #include "engine/render/camera.h"
-#include "engine/render/frame_renderer.h"
-#include "engine/overlay/overlay.h"
 
 namespace diagnostics {
 namespace {
@@ -53,15 +52,9 @@ void GizmoView::EnsureInEditor() {
   n->AddComponent<GizmoView>();
 }
 
-void GizmoView::OnEnable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Add(engine::Delegate<void()>::Bind<&GizmoView::Draw>(this));
-}
+void GizmoView::OnEnable() { AddToOverlay(engine::Delegate<void()>::Bind<&GizmoView::Draw>(this)); }
 
-void GizmoView::OnDisable() {
-  if (engine::FrameRenderer* r = engine::FrameRenderer::Current())
-    r->overlay().windows().Remove(engine::Delegate<void()>::Bind<&GizmoView::Draw>(this));
-}
+void GizmoView::OnDisable() { RemoveFromOverlay(engine::Delegate<void()>::Bind<&GizmoView::Draw>(this)); }
 
 void GizmoView::Draw() {
   engine::Camera* cam = engine::Camera::main();

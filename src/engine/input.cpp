@@ -7,6 +7,8 @@ namespace engine {
 void Input::InjectKey(int code, bool pressed) { pending_.push_back({Event::Key, code, pressed, {}}); }
 void Input::InjectPointer(Vec2 position) { pending_.push_back({Event::Move, 0, false, position}); }
 void Input::InjectButton(int button, bool pressed) { pending_.push_back({Event::Button, button, pressed, {}}); }
+void Input::InjectWheel(Vec2 steps) { pendingWheel_ = pendingWheel_ + steps; }
+
 void Input::InjectText(const std::string& utf8) {
   const size_t room = maxInputStringBytes > pendingText_.size() ? maxInputStringBytes - pendingText_.size() : 0;
   pendingText_.append(utf8, 0, std::min(room, utf8.size()));
@@ -18,6 +20,8 @@ void Input::BeginFrame() {
   for (int i = 0; i < 3; ++i) buttonsDown_[i] = buttonsUp_[i] = false;
   text_.swap(pendingText_);
   pendingText_.clear();
+  wheel_ = pendingWheel_;
+  pendingWheel_ = {};
   if (pending_.empty()) return;
   for (const Event& e : pending_) {
     switch (e.kind) {

@@ -31,6 +31,8 @@ class Input {
   bool anyKeyDown() const { return !down_.empty(); }
 
   Vec2 mousePosition() const { return mouse_; }
+  // Wheel steps of this frame (y: away from the player is positive).
+  Vec2 mouseScrollDelta() const { return wheel_; }
   bool GetMouseButton(int button) const { return button >= 0 && button < 3 && buttons_[button]; }
   bool GetMouseButtonDown(int button) const { return button >= 0 && button < 3 && buttonsDown_[button]; }
   bool GetMouseButtonUp(int button) const { return button >= 0 && button < 3 && buttonsUp_[button]; }
@@ -52,6 +54,7 @@ class Input {
   void InjectPointer(Vec2 position);
   void InjectButton(int button, bool pressed);
   void InjectText(const std::string& utf8);
+  void InjectWheel(Vec2 steps);
 
   // Called by the player at the start of each frame.
   void BeginFrame();
@@ -68,6 +71,7 @@ class Input {
   std::set<int> held_, down_, up_;
   Vec2 mouse_;
   Vec3 acceleration_{0, 0, -1};
+  Vec2 pendingWheel_, wheel_;
   bool buttons_[3] = {}, buttonsDown_[3] = {}, buttonsUp_[3] = {};
 };
 

@@ -144,6 +144,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
   {
     std::lock_guard<std::recursive_mutex> guard(world_->lock_);
     components_.push_back(std::move(c));
+    ++componentsVersion_;
   }
   if (auto* b = dynamic_cast<Behaviour*>(raw)) world_->RegisterBehaviour(b);
 }

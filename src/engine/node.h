@@ -94,6 +94,8 @@ class Node final : public Object {
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   size_t componentCount() const { return components_.size(); }
+  // Changes whenever a component is added or removed, so callers may cache what they found.
+  uint32_t componentsVersion() const { return componentsVersion_; }
   Component* GetComponentAt(size_t i) const { return i < components_.size() ? components_[i].get() : nullptr; }
 
   // Destruction at the end of the frame (see World).
@@ -122,6 +124,7 @@ class Node final : public Object {
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
 };
 
 // Destroys a node or component at the end of the frame; null is ignored.

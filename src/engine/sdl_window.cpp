@@ -37,6 +37,9 @@ class SdlWindow final : public Display {
           break;
         }
         case SDL_TEXTINPUT: player.input().InjectText(e.text.text); break;
+        case SDL_MOUSEWHEEL:
+          player.input().InjectWheel({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+          break;
         case SDL_MOUSEMOTION:
           player.input().InjectPointer({static_cast<float>(e.motion.x), static_cast<float>(height() - e.motion.y)});
           break;

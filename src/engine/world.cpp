@@ -211,6 +211,7 @@ void World::DestroyImmediate(Object* object) {
       if (it->get() == c) {
         owned = std::move(*it);
         list.erase(it);
+        ++owner->componentsVersion_;
         break;
       }
     }

@@ -65,7 +65,17 @@ void RegisterHudClasses(lua::State& s) {
                         return HUDSystem::PushProgressBarIntoTitle(id, bgWidth, bgHeight, bgSprite, barWidth,
                                                                    barHeight, barSprite, StyleOr(style), newLine);
                       })
-      .StaticFunction("SetBarProgress", [](int32_t id, int32_t bar, float progress) {
-        return HUDSystem::SetBarProgress(id, bar, progress);
+      .StaticFunction("SetBarProgress",
+                      [](int32_t id, int32_t bar, float progress) { return HUDSystem::SetBarProgress(id, bar, progress); })
+      .StaticFunction("ShowTalk", [](engine::Node* node, const std::string& text, float offsetY, float showTime,
+                                     int32_t colourIndex) { HUDSystem::ShowTalk(node, text, offsetY, showTime, colourIndex); })
+      .StaticFunction("AddHudNumber",
+                      [](engine::Node* node, int32_t type, bool hasNumber, int64_t number, bool showHead, bool showPlus,
+                         bool showMinus) {
+                        HUDSystem::AddHudNumber(node, type, hasNumber, number, showHead, showPlus, showMinus);
+                      })
+      .StaticFunction("AddHudNumberStr", [](engine::Node* node, int32_t type, const std::string& text, bool showPlus,
+                                            bool showMinus, bool showHead) {
+        HUDSystem::AddHudNumberStr(node, type, text, showPlus, showMinus, showHead);
       });
 }

@@ -1,5 +1,7 @@
 #include "hud/hud_mesh.h"
 
+#include <algorithm>
+
 #include "atlas/c_atlas_mng.h"
 #include "atlas/ui_font.h"
 #include "engine/fonts/font.h"
@@ -177,38 +179,47 @@ void HUDMesh::UpdateLogic() {
   mUvs.CleanPreWrite(want);
   mCols.CleanPreWrite(want);
   const float sx = s_fCameraScaleX, sy = s_fCameraScaleY;
+  // Written through the storage directly: CleanPreWrite made room for every quad.
+  engine::Vec3* pos = mVerts.buffer.data();
+  engine::Vec2* off = mOffset.buffer.data();
+  engine::Vec2* uv = mUvs.buffer.data();
+  engine::Rgba32* col = mCols.buffer.data();
+  constexpr int32_t kAhead = 16;  // quads are reached through pointers: fetch a few ahead
   for (int32_t i = 0; i < quads; ++i) {
+    if (i + kAhead < quads) {
+      __builtin_prefetch(m_SpriteVertex[i + kAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(m_SpriteVertex[i + kAhead]) + 64);
+      __builtin_prefetch(reinterpret_cast<const char*>(m_SpriteVertex[i + kAhead]) + 128);
+    }
     HUDVertex* q = m_SpriteVertex[i];
     q->m_hudVertexIndex = i;
-    for (int k = 0; k < 4; ++k) mVerts.Add(q->WorldPos);
-    const float s = q->Scale;
-    auto offset = [&](engine::Vec2 c) {
-      return engine::Vec2{(c.x + q->Offset.x) * sx * s + q->Move.x, (c.y + q->Offset.y) * sy * s + q->Move.y};
-    };
-    mOffset.Add(offset(q->vecRU));
-    mOffset.Add(offset(q->vecRD));
-    mOffset.Add(offset(q->vecLD));
-    mOffset.Add(offset(q->vecLU));
-    mUvs.Add(q->uvRU);
-    mUvs.Add(q->uvRD);
-    mUvs.Add(q->uvLD);
-    mUvs.Add(q->uvLU);
-    mCols.Add(q->clrRD);
-    mCols.Add(q->clrRU);
-    mCols.Add(q->clrLU);
-    mCols.Add(q->clrLD);
+    const size_t v = static_cast<size_t>(i) * 4;
+    pos[v] = pos[v + 1] = pos[v + 2] = pos[v + 3] = q->WorldPos;
+    const float kx = sx * q->Scale, ky = sy * q->Scale;
+    const float ox = q->Offset.x, oy = q->Offset.y, mx = q->Move.x, my = q->Move.y;
+    off[v] = {(q->vecRU.x + ox) * kx + mx, (q->vecRU.y + oy) * ky + my};
+    off[v + 1] = {(q->vecRD.x + ox) * kx + mx, (q->vecRD.y + oy) * ky + my};
+    off[v + 2] = {(q->vecLD.x + ox) * kx + mx, (q->vecLD.y + oy) * ky + my};
+    off[v + 3] = {(q->vecLU.x + ox) * kx + mx, (q->vecLU.y + oy) * ky + my};
+    uv[v] = q->uvRU;
+    uv[v + 1] = q->uvRD;
+    uv[v + 2] = q->uvLD;
+    uv[v + 3] = q->uvLU;
+    col[v] = q->clrRD;
+    col[v + 1] = q->clrRU;
+    col[v + 2] = q->clrLU;
+    col[v + 3] = q->clrLD;
   }
   const int32_t n = want, capacity = mVerts.Capacity();
   if (n > 0 && n < capacity) {
-    for (int32_t i = n; i < capacity; ++i) {
-      mVerts[i] = mVerts[n - 1];
-      mOffset[i] = mOffset[n - 1];
-      mUvs[i] = mUvs[n - 1];
-      mCols[i] = mCols[n - 1];
-    }
+    std::fill(pos + n, pos + capacity, pos[n - 1]);
+    std::fill(off + n, off + capacity, off[n - 1]);
+    std::fill(uv + n, uv + capacity, uv[n - 1]);
+    std::fill(col + n, col + capacity, col[n - 1]);
   }
   mVerts.size = mOffset.size = mUvs.size = mCols.size = capacity;
-  if (capacity != previous) {
+  const bool reindex = capacity != previous;
+  if (reindex) {
     const int32_t slots = capacity / 4;
     mIndices.CleanPreWrite(slots * 6);
     for (int32_t q = 0; q < slots; ++q)
@@ -219,14 +230,21 @@ void HUDMesh::UpdateLogic() {
     m_Mesh->name = "hud_mesh";
     m_Mesh->MarkDynamic();
     m_Mesh->dontSave = true;
-  } else if (capacity != previous || static_cast<int32_t>(m_Mesh->vertexCount()) != capacity) {
+  } else if (reindex || static_cast<int32_t>(m_Mesh->vertexCount()) != capacity) {
     m_Mesh->Clear();
   }
-  m_Mesh->vertices = mVerts.buffer;
-  m_Mesh->uv = mUvs.buffer;
-  m_Mesh->uv2 = mOffset.buffer;
-  m_Mesh->colors = mCols.buffer;
-  m_Mesh->triangles = mIndices.buffer;
+  // The whole storage goes to the engine mesh. Once both have the same
+  // length they trade places instead of copying: every rebuild rewrites all
+  // of the storage anyway.
+  auto give = [](auto& list, auto& stream) {
+    if (stream.size() == list.buffer.size()) std::swap(stream, list.buffer);
+    else stream = list.buffer;
+  };
+  give(mVerts, m_Mesh->vertices);
+  give(mUvs, m_Mesh->uv);
+  give(mOffset, m_Mesh->uv2);
+  give(mCols, m_Mesh->colors);
+  if (reindex || m_Mesh->triangles.size() != mIndices.buffer.size()) m_Mesh->triangles = mIndices.buffer;
   OnLoadHudAtlas();
   m_nOldSpriteNumb = quads;
 }

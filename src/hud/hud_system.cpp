@@ -3,7 +3,9 @@
 #include "atlas/c_atlas_mng.h"
 #include "atlas/ui_prefab_loader.h"
 #include "hud/hud_mesh.h"
+#include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
+#include "hud/hud_talk.h"
 #include "hud/hud_title_render.h"
 
 namespace {
@@ -81,4 +83,19 @@ bool HUDSystem::SetBarProgress(int32_t titleID, int32_t barIndex, float progress
   if (!title) return false;
   title->SetBloodProgress(barIndex, progress);
   return true;
+}
+
+void HUDSystem::AddHudNumber(engine::Node* node, int32_t type, bool hasNumber, int64_t number, bool showHead,
+                             bool showPlus, bool showMinus) {
+  HUDNumberRender::Instance().AddHudNumber(node, type, hasNumber, number, showHead, showPlus, showMinus);
+}
+
+void HUDSystem::AddHudNumberStr(engine::Node* node, int32_t type, const std::string& text, bool showPlus,
+                                bool showMinus, bool showHead) {
+  HUDNumberRender::Instance().AddHudNumberStr(node, type, text, showPlus, showMinus, showHead);
+}
+
+void HUDSystem::ShowTalk(engine::Node* node, const std::string& text, float offsetY, float showTime,
+                         int32_t colourIndex) {
+  HUDTalk::HUDTalkRender::Instance().ShowTalk(node, text, offsetY, showTime, colourIndex);
 }

@@ -29,4 +29,12 @@ class HUDSystem {
                                           const std::string& bgSprite, int32_t barWidth, int32_t barHeight,
                                           const std::string& barSprite, const HudTitleAttribute& style, bool newLine);
   static bool SetBarProgress(int32_t titleID, int32_t barIndex, float progress);
+  // A chat bubble over the node for `showTime` seconds (below 1: the
+  // settings' default), replacing the node's current one.
+  static void ShowTalk(engine::Node* node, const std::string& text, float offsetY, float showTime, int32_t colourIndex);
+  static void AddHudNumber(engine::Node* node, int32_t type, bool hasNumber, int64_t number, bool showHead,
+                           bool showPlus, bool showMinus);
+  // Note the order of the three flags, unlike AddHudNumber's.
+  static void AddHudNumberStr(engine::Node* node, int32_t type, const std::string& text, bool showPlus,
+                              bool showMinus, bool showHead);
 };

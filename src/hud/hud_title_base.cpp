@@ -45,6 +45,24 @@ HUDVertex* HUDTitleBase::NewQuad(float x, float y) {
   return q;
 }
 
+int32_t HUDTitleBase::PushSlicedQuads(int32_t spriteID, int32_t width, int32_t height) {
+  const int32_t start = m_aSprite.size;
+  CAtlasMng* mng = CAtlasMng::instance();
+  UISpriteInfo* sprite = mng ? mng->GetSafeSpriteByID(spriteID) : nullptr;
+  if (!sprite) return start;
+  for (int i = 0; i < 9; ++i) {
+    HUDVertex* q = NewQuad(0, 0);
+    q->SpriteID = spriteID;
+    q->AtlasID = sprite->m_nAtlasID > 0 ? sprite->m_nAtlasID : -1;
+    q->ch = 0;
+    q->width = static_cast<int16_t>(width);
+    q->height = static_cast<int16_t>(height);
+    q->Scale = m_fScale;
+    m_aSprite.Add(q);
+  }
+  return start;
+}
+
 HUDVertex* HUDTitleBase::PushSprite(int32_t spriteID, int32_t width, int32_t height, float x, float y) {
   HUDVertex* q = NewQuad(x, y);
   q->SpriteID = spriteID;
@@ -74,6 +92,22 @@ HUDVertex* HUDTitleBase::PushShadow(const engine::CharacterInfo& glyph, char16_t
   HUDVertex* q = PushChar(glyph, ch, x, y, colour, colour, colour, colour);
   q->Move = {moveX, moveY};
   return q;
+}
+
+HUDVertex* HUDTitleBase::PushStyledChar(const engine::CharacterInfo& glyph, char16_t ch, float x, float y,
+                                        const HudTitleAttribute& style, const engine::Rgba32* custom) {
+  if (style.Style != HudTitleAttribute::Effect::None) {
+    const float mx = static_cast<float>(style.OffsetX), my = static_cast<float>(style.OffsetY);
+    PushShadow(glyph, ch, x, y, style.clrShadow, mx, my);
+    if (style.Style == HudTitleAttribute::Effect::Outline) {
+      PushShadow(glyph, ch, x, y, style.clrShadow, mx, -my);
+      PushShadow(glyph, ch, x, y, style.clrShadow, -mx, my);
+      PushShadow(glyph, ch, x, y, style.clrShadow, -mx, -my);
+    }
+  }
+  if (custom) return PushChar(glyph, ch, x, y, *custom, *custom, *custom, *custom);
+  return PushChar(glyph, ch, x, y, style.clrLeftUp.ToRgba32(), style.clrLeftDown.ToRgba32(),
+                  style.clrRightUp.ToRgba32(), style.clrRightDown.ToRgba32());
 }
 
 void HUDTitleBase::OffsetXY(int32_t start, int32_t end, float x, float y) {
@@ -144,12 +178,17 @@ void HUDTitleBase::CaleCameraScale(engine::Vec3 cameraPos) {
 }
 
 void HUDTitleBase::OnChangeScreenPos() {
+  HUDMesh* marked = nullptr;
   for (int32_t i = 0; i < m_aSprite.size; ++i) {
     HUDVertex* q = m_aSprite[i];
     q->ScreenPos = m_vScreenPos;
     q->Scale = m_fScale;
     q->WorldPos = m_vPos;
-    if (q->hudMesh) q->hudMesh->VertexDirty();
+    // Neighbouring quads mostly share a mesh: mark each run once.
+    if (q->hudMesh && q->hudMesh != marked) {
+      marked = q->hudMesh;
+      marked->VertexDirty();
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/fonts/font.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "hud/hud_title_attribute.h"
 #include "serialization/better_list.h"
 
 class HUDVertex;
@@ -31,6 +32,11 @@ class HUDTitleBase {
                       engine::Rgba32 leftDown, engine::Rgba32 rightUp, engine::Rgba32 rightDown);
   HUDVertex* PushShadow(const engine::CharacterInfo& glyph, char16_t ch, float x, float y, engine::Rgba32 colour,
                         float moveX, float moveY);
+  // A glyph under the copies its style's effect asks for (one shadow or four
+  // outline copies, pushed first so they lie under it), in `custom` colour
+  // when given, else the style's four-corner gradient. Returns the glyph.
+  HUDVertex* PushStyledChar(const engine::CharacterInfo& glyph, char16_t ch, float x, float y,
+                            const HudTitleAttribute& style, const engine::Rgba32* custom);
   void OffsetXY(int32_t start, int32_t end, float x, float y);
   void Offset(int32_t start, int32_t end, float x, float y);
   // Fills the nine quads from `start` as a progress bar of `width` x
@@ -51,4 +57,8 @@ class HUDTitleBase {
 
  protected:
   HUDVertex* NewQuad(float x, float y);
+  // Nine quads of the sprite, `width` x `height`, to be filled by SlicedFill;
+  // none when even the atlas manager's default sprite is missing. Returns
+  // the first quad's index.
+  int32_t PushSlicedQuads(int32_t spriteID, int32_t width, int32_t height);
 };

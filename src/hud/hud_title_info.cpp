@@ -4,7 +4,6 @@
 
 #include "atlas/c_atlas_mng.h"
 #include "engine/player.h"
-#include "engine/render/camera.h"
 #include "hud/hud_mesh.h"
 #include "hud/hud_text_parse.h"
 #include "hud/hud_title_render.h"
@@ -91,8 +90,6 @@ int32_t HUDTitleInfo::PushText(const std::string& text, const HudTitleAttribute&
   HUDTextParse& parse = HUDTextParse::Instance();
   parse.ParseText(text);
   if (font) font->RequestCharactersInTexture(parse.m_szText);
-  const engine::Rgba32 lu = style.clrLeftUp.ToRgba32(), ld = style.clrLeftDown.ToRgba32(),
-                       ru = style.clrRightUp.ToRgba32(), rd = style.clrRightDown.ToRgba32();
   float h = font ? static_cast<float>(font->lineHeight()) : 0.0f;
   float x = 0;
   HUDTilteLine& record = NextRecord();
@@ -103,18 +100,7 @@ int32_t HUDTitleInfo::PushText(const std::string& text, const HudTitleAttribute&
     if (u.bChar) {
       if (!font || !font->GetCharacterInfo(u.ch, glyph)) continue;  // a character the font lacks shows nothing
       const float y = static_cast<float>(style.FontOffsetY + (glyph.glyphHeight() - style.Height) / 2);
-      if (style.Style != HudTitleAttribute::Effect::None) {
-        const float mx = static_cast<float>(style.OffsetX), my = static_cast<float>(style.OffsetY);
-        PushShadow(glyph, u.ch, x, y, style.clrShadow, mx, my);
-        if (style.Style == HudTitleAttribute::Effect::Outline) {
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, mx, -my);
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, -mx, my);
-          PushShadow(glyph, u.ch, x, y, style.clrShadow, -mx, -my);
-        }
-      }
-      HUDVertex* q = u.bCustomColor
-                         ? PushChar(glyph, u.ch, x, y, u.CustomColor, u.CustomColor, u.CustomColor, u.CustomColor)
-                         : PushChar(glyph, u.ch, x, y, lu, ld, ru, rd);
+      HUDVertex* q = PushStyledChar(glyph, u.ch, x, y, style, u.bCustomColor ? &u.CustomColor : nullptr);
       x += static_cast<float>(q->width) + gap;
     } else if (u.CharType == UIFontUnitType::UnitType_Icon) {
       HUDVertex* q = PushSprite(u.SpriteID, u.SpriteWidth, u.SpriteHeight, x, static_cast<float>(style.SpriteOffsetY));
@@ -164,31 +150,14 @@ int32_t HUDTitleInfo::PushIconID(int32_t id, const HudTitleAttribute& style) {
   return m_nTitleNumb - 1;
 }
 
-void HUDTitleInfo::AddSlicedBar(int32_t spriteID, int32_t barWidth, int32_t barHeight) {
-  CAtlasMng* mng = CAtlasMng::instance();
-  UISpriteInfo* sprite = mng ? mng->GetSafeSpriteByID(spriteID) : nullptr;
-  if (!sprite) return;
-  const int32_t start = m_aSprite.size;
-  for (int i = 0; i < 9; ++i) {
-    HUDVertex* q = NewQuad(0, 0);
-    q->SpriteID = spriteID;
-    q->AtlasID = sprite->m_nAtlasID > 0 ? sprite->m_nAtlasID : -1;
-    q->ch = 0;
-    q->width = static_cast<int16_t>(barWidth);
-    q->height = static_cast<int16_t>(barHeight);
-    q->Scale = m_fScale;
-    m_aSprite.Add(q);
-  }
-  SlicedFill(spriteID, barWidth, barHeight, start, 0);
-}
-
 int32_t HUDTitleInfo::PushBlood(int32_t bgWidth, int32_t bgHeight, const std::string& bgSprite, int32_t barWidth,
                                 int32_t barHeight, const std::string& barSprite, const HudTitleAttribute& style) {
   CAtlasMng* mng = CAtlasMng::instance();
   HUDTilteLine& record = NextRecord();
   PushSprite(mng ? mng->SpriteNameToID(bgSprite) : 0, bgWidth, bgHeight, (barWidth - bgWidth) * 0.5f, 0);
   const int32_t barID = mng ? mng->SpriteNameToID(barSprite) : 0;
-  AddSlicedBar(barID, barWidth, barHeight);
+  const int32_t first = PushSlicedQuads(barID, barWidth, barHeight);
+  SlicedFill(barID, barWidth, barHeight, first, 0);
   record.m_fWidth = static_cast<float>(barWidth);
   record.m_nHeight = barHeight;
   record.m_nSpriteID = barID;
@@ -251,10 +220,9 @@ void HUDTitleInfo::SetOffsetY(float offset) {
   m_fOffsetY = offset;
 }
 
-void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos) {
+void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos, const engine::Projection& view) {
   engine::Node* node = m_tf.Get();
-  engine::Camera* camera = HUDMesh::GetHUDMainCamera();
-  if (!node || !camera) return;
+  if (!node) return;
   engine::Vec3 anchor = node->position();
   anchor.y += node->localScale().y * (m_fOffsetY + HudSetting::Instance().m_fTitleOffsetY);
   if (!cameraDirty && !m_bDirty) {
@@ -265,7 +233,7 @@ void HUDTitleInfo::ApplyMove(bool cameraDirty, engine::Vec3 cameraPos) {
   }
   m_bDirty = false;
   m_vPos = anchor;
-  const engine::Vec3 screen = camera->WorldToScreenPoint(anchor);
+  const engine::Vec3 screen = view.ViewToScreen(view.WorldToView(anchor));
   m_vScreenPos = {screen.x, screen.y};
   m_fDistToCamera = (cameraPos - anchor).Length() - (m_bIsMain ? 1000.0f : 0.0f);
   CaleCameraScale(cameraPos);

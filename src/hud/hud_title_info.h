@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/render/projection.h"
 #include "hud/hud_setting.h"
 #include "hud/hud_title_attribute.h"
 #include "hud/hud_title_base.h"
@@ -51,7 +52,8 @@ class HUDTitleInfo : public HUDTitleBase {
   void ShowTitle(bool show);
   void SetOffsetY(float offset);
   void OnScale() { m_bDirty = true; }
-  void ApplyMove(bool cameraDirty, engine::Vec3 cameraPos);
+  // `view` is the camera's projection this frame (made once per batch update).
+  void ApplyMove(bool cameraDirty, engine::Vec3 cameraPos, const engine::Projection& view);
   void RebuildCharUV();
   void EraseSpriteFromMesh();
 
@@ -82,7 +84,6 @@ class HUDTitleInfo : public HUDTitleBase {
   void FinishElement(HUDTilteLine& record, float lineHeight, const HudTitleAttribute& style);
   void Align();
   int32_t PushIconID(int32_t spriteID, const HudTitleAttribute& style);
-  void AddSlicedBar(int32_t spriteID, int32_t barWidth, int32_t barHeight);
 };
 
 // The clock the HUD measures movement and fades with.

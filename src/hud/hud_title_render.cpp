@@ -9,7 +9,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
 #include "hud/hud_mesh.h"
+#include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
+#include "hud/hud_talk.h"
 #include "hud/hud_vertex.h"
 #include "util/log_utils.h"
 
@@ -61,10 +63,14 @@ void HUDTitleInfo::HUDTitleBatcher::UpdateLogic(bool cameraDirty, engine::Vec3 c
     m_ValidTitles.ClearNullItem();
     m_bHaveNullTitle = false;
   }
-  for (int32_t i = m_ValidTitles.size - 1; i >= 0; --i) {
-    HUDTitleInfo* title = m_ValidTitles[i];
-    title->m_nBatcherIndex = i;
-    if (title->m_tf.Get()) title->ApplyMove(cameraDirty, cameraPos);
+  engine::Camera* camera = HUDMesh::GetHUDMainCamera();
+  if (camera) {
+    const engine::Projection view = camera->projection();
+    for (int32_t i = m_ValidTitles.size - 1; i >= 0; --i) {
+      HUDTitleInfo* title = m_ValidTitles[i];
+      title->m_nBatcherIndex = i;
+      if (title->m_tf.Get()) title->ApplyMove(cameraDirty, cameraPos, view);
+    }
   }
   if (m_bTitleMove) {
     m_bTitleMove = false;
@@ -179,13 +185,16 @@ int32_t HUDTitleInfo::HUDTitleRender::RegisterTitle(engine::Node* node, float of
   HUDTitleInfo* raw = title.get();
   m_HudTitles[id] = std::move(title);
   (isMain ? m_StaticBatcher : m_DynamicBatcher).PushTitle(raw);
-  if (!m_bAddUpdate) {
-    if (engine::Player* player = engine::Player::Current()) {
-      m_bAddUpdate = true;
-      player->lateFrame().Register(this, {}, false, 0, [this](float delta) { UpdateLogic(delta); });
-    }
-  }
+  EnsureUpdate();
   return id;
+}
+
+void HUDTitleInfo::HUDTitleRender::EnsureUpdate() {
+  if (m_bAddUpdate) return;
+  if (engine::Player* player = engine::Player::Current()) {
+    m_bAddUpdate = true;
+    player->lateFrame().Register(this, {}, false, 0, [this](float delta) { UpdateLogic(delta); });
+  }
 }
 
 void HUDTitleInfo::HUDTitleRender::ReleaseTitle(int32_t titleID) {
@@ -267,6 +276,7 @@ void HUDTitleInfo::HUDTitleRender::OnLeaveGame() {
       title->m_pBatcher = nullptr;
     }
   HUDMesh::OnLeaveGame();
+  HUDNumberRender::Instance().OnLeaveGame();
   m_StaticBatcher.m_MeshRender.Release();
   m_DynamicBatcher.m_MeshRender.Release();
   DetachBuffer();
@@ -277,6 +287,7 @@ void HUDTitleInfo::HUDTitleRender::OnAllFontChanged(engine::Font* font) {
   if (!titleFont || !font || titleFont->dynamicFont().get() != font) return;
   m_StaticBatcher.OnAllFontChanged(titleFont);
   m_DynamicBatcher.OnAllFontChanged(titleFont);
+  HUDTalk::HUDTalkRender::Instance().OnAllFontChanged(titleFont);
 }
 
 void HUDTitleInfo::HUDTitleRender::UpdateLogic(float) {
@@ -329,7 +340,9 @@ void HUDTitleInfo::HUDTitleRender::BaseUpdateLogic() {
     m_fLastCheckMoveTime = now;
     SwitchDynamieStatic();
   }
-  bool needRecord = forceRecord;
+  HUDTalk::HUDTalkRender& talks = HUDTalk::HUDTalkRender::Instance();
+  talks.UpdateLogic(cameraDirty, cameraPos);
+  bool needRecord = forceRecord || talks.IsMeshDirty();
   if (settings.HideAllTitle != m_bHideAllTitle) {
     m_bHideAllTitle = settings.HideAllTitle;
     needRecord = true;
@@ -397,6 +410,7 @@ void HUDTitleInfo::HUDTitleRender::FillMeshRender() {
     m_DynamicBatcher.m_MeshRender.RenderTo(*m_cmdBuffer);
     m_StaticBatcher.m_MeshRender.RenderTo(*m_cmdBuffer);
   }
+  HUDTalk::HUDTalkRender::Instance().TryRenderTalk(*m_cmdBuffer);
   if (m_cmdBuffer->sizeInCommands() > 0) {
     if (engine::Camera* camera = HUDMesh::GetHUDMainCamera()) {
       camera->AddCommandBuffer(engine::CameraEvent::AfterImageEffects, m_cmdBuffer);

@@ -70,6 +70,8 @@ class HUDTitleInfo::HUDTitleRender {
   void OnAllFontChanged(engine::Font* font);
   void UpdateLogic(float delta);
   void OnUpdateCameara();
+  // Registers the late per-frame hook when it is not yet (titles and bubbles need it).
+  void EnsureUpdate();
 
   // How often the command buffer was recorded (tests and benchmarks watch it).
   int64_t recordCount() const { return recordings_; }

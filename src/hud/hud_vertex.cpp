@@ -3,9 +3,9 @@
 #include "atlas/c_atlas_mng.h"
 #include "hud/hud_mesh.h"
 
-std::vector<std::unique_ptr<HUDVertex>>& HUDVertex::AllVertices() {
-  static std::vector<std::unique_ptr<HUDVertex>> all;
-  return all;
+std::vector<std::unique_ptr<HUDVertex[]>>& HUDVertex::Blocks() {
+  static std::vector<std::unique_ptr<HUDVertex[]>> blocks;
+  return blocks;
 }
 
 HUDVertex* HUDVertex::QueryVertex() {
@@ -15,10 +15,12 @@ HUDVertex* HUDVertex::QueryVertex() {
     --s_nInvalidCount;
     return v;
   }
-  auto made = std::make_unique<HUDVertex>();
-  made->m_nID = ++s_nVertexID;
-  HUDVertex* v = made.get();
-  AllVertices().push_back(std::move(made));
+  if (s_nBlockUsed == kBlockSize) {
+    Blocks().push_back(std::make_unique<HUDVertex[]>(kBlockSize));
+    s_nBlockUsed = 0;
+  }
+  HUDVertex* v = &Blocks().back()[static_cast<size_t>(s_nBlockUsed++)];
+  v->m_nID = ++s_nVertexID;
   return v;
 }
 

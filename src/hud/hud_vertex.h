@@ -62,6 +62,10 @@ class HUDVertex {
   static inline int32_t s_nVertexID = 0;
 
  private:
-  // Every quad ever made; they are never destroyed while the process runs.
-  static std::vector<std::unique_ptr<HUDVertex>>& AllVertices();
+  // Every quad ever made, in blocks: quads made together (a title's) lie
+  // together in memory, which the per-frame mesh fill walks in order. They
+  // are never destroyed while the process runs.
+  static constexpr int32_t kBlockSize = 256;
+  static std::vector<std::unique_ptr<HUDVertex[]>>& Blocks();
+  static inline int32_t s_nBlockUsed = kBlockSize;
 };

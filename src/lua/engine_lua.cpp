@@ -141,6 +141,7 @@ void RegisterTimeAndInput(State& s) {
       .StaticFunction("GetMouseButtonDown", [](int b) { return CurrentPlayer().input().GetMouseButtonDown(b); })
       .StaticFunction("GetMouseButtonUp", [](int b) { return CurrentPlayer().input().GetMouseButtonUp(b); })
       .StaticProperty("mousePosition", [] { return CurrentPlayer().input().mousePosition(); })
+      .StaticProperty("mouseScrollDelta", [] { return CurrentPlayer().input().mouseScrollDelta(); })
       .StaticProperty("anyKeyDown", [] { return CurrentPlayer().input().anyKeyDown(); })
       // Writable: desktops have no sensor, so tests and scripts stand in for it.
       .StaticProperty("acceleration", [] { return CurrentPlayer().input().acceleration(); },

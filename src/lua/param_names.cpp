@@ -264,6 +264,8 @@ const std::map<std::string, std::vector<std::string>>& KnownParamNames() {
       {"Sequence.PrependInterval", {"interval"}},
       {"Tweens.Move", {"target", "endValue", "duration"}},
       {"Tweens.LocalMove", {"target", "endValue", "duration"}},
+      {"Tweens.Path", {"target", "waypoints", "duration", "pathType"}},
+      {"Tweens.LocalPath", {"target", "waypoints", "duration", "pathType"}},
       {"Tweens.Scale", {"target", "endValue", "duration"}},
       {"Tweens.Rotate", {"target", "endEuler", "duration"}},
       {"Tweens.AnchorPos", {"target", "endValue", "duration"}},
@@ -289,6 +291,9 @@ const std::map<std::string, std::vector<std::string>>& KnownParamNames() {
        {"titleId", "bgWidth", "bgHeight", "bgSpriteName", "barWidth", "barHeight", "barSpriteName", "style",
         "newLine"}},
       {"HUDSystem.SetBarProgress", {"titleId", "barIndex", "progress"}},
+      {"HUDSystem.ShowTalk", {"node", "text", "offsetY", "showTime", "colourIndex"}},
+      {"HUDSystem.AddHudNumber", {"node", "type", "hasNumber", "number", "showHead", "showPlus", "showMinus"}},
+      {"HUDSystem.AddHudNumberStr", {"node", "type", "text", "showPlus", "showMinus", "showHead"}},
       // Rendering: values, materials, cameras, settings
       {"GameObject.CreatePrimitive", {"type"}},
       {"Bounds.Contains", {"point"}},
@@ -326,6 +331,8 @@ const std::map<std::string, std::vector<std::string>>& KnownParamNames() {
       {"Physics.OverlapSphere", {"position", "radius", "layerMask", "queryTriggerInteraction"}},
       {"Physics.IgnoreLayerCollision", {"layer1", "layer2", "ignore"}},
       {"Physics.GetIgnoreLayerCollision", {"layer1", "layer2"}},
+      {"CharacterController.Move", {"motion"}},
+      {"CharacterController.SimpleMove", {"speed"}},
       // 2D physics
       {"Rigidbody2D.AddForce", {"force", "mode"}},
       {"Rigidbody2D.MovePosition", {"position"}},

@@ -1,5 +1,7 @@
 #include "lua/physics_lua.h"
 
+#include "engine/physics/character_controller.h"
+
 #include <optional>
 
 #include "engine/node.h"
@@ -71,6 +73,34 @@ void RegisterPhysicsClasses(State& s) {
                 RefreshingSetter(&engine::CapsuleCollider::height))
       .Property("direction", [](engine::CapsuleCollider& c) { return c.direction; },
                 RefreshingSetter(&engine::CapsuleCollider::direction));
+  using engine::CharacterController;
+  EnumBuilder<engine::CollisionFlags>(s, "CollisionFlags")
+      .Value("None", engine::CollisionFlags::None)
+      .Value("Sides", engine::CollisionFlags::Sides)
+      .Value("Above", engine::CollisionFlags::Above)
+      .Value("Below", engine::CollisionFlags::Below);
+  ClassBuilder<engine::ControllerColliderHit>(s, "ControllerColliderHit")
+      .Property("controller", [](engine::ControllerColliderHit& h) { return h.controller.Get(); })
+      .Property("collider", [](engine::ControllerColliderHit& h) { return h.collider.Get(); })
+      .Property("gameObject", [](engine::ControllerColliderHit& h) { return h.collider ? h.collider->node() : nullptr; })
+      .ReadOnly("point", &engine::ControllerColliderHit::point)
+      .ReadOnly("normal", &engine::ControllerColliderHit::normal)
+      .ReadOnly("moveDirection", &engine::ControllerColliderHit::moveDirection)
+      .ReadOnly("moveLength", &engine::ControllerColliderHit::moveLength);
+  ClassBuilder<CharacterController>(s, "CharacterController")
+      .BaseClass<Collider>()
+      .Method("Move", [](CharacterController& c, engine::Vec3 motion) { return static_cast<int>(c.Move(motion)); })
+      .Function("SimpleMove", &CharacterController::SimpleMove)
+      .Property("isGrounded", &CharacterController::isGrounded)
+      .Property("velocity", &CharacterController::velocity)
+      .Property("collisionFlags", [](CharacterController& c) { return static_cast<int>(c.collisionFlags()); })
+      .Property("radius", [](CharacterController& c) { return c.radius; }, RefreshingSetter(&CharacterController::radius))
+      .Property("height", [](CharacterController& c) { return c.height; }, RefreshingSetter(&CharacterController::height))
+      .Variable("slopeLimit", &CharacterController::slopeLimit)
+      .Variable("stepOffset", &CharacterController::stepOffset)
+      .Variable("skinWidth", &CharacterController::skinWidth)
+      .Variable("minMoveDistance", &CharacterController::minMoveDistance)
+      .Variable("OnControllerColliderHit", &CharacterController::onColliderHit);
   using engine::Rigidbody;
   ClassBuilder<Rigidbody>(s, "Rigidbody")
       .BaseClass<engine::Behaviour>()

@@ -1,6 +1,7 @@
 #include "lua/tween_lua.h"
 
 #include "engine/node.h"
+#include "engine/tween/path_tween.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/ui_tweener.h"
 #include "engine/ui/canvas.h"
@@ -49,9 +50,17 @@ void RegisterTweenClasses(State& s) {
       .Method("InsertCallback", [](Sequence& q, float at, std::function<void()> f) { q.InsertCallback(at, std::move(f)); return q.shared_from_this(); })
       .Method("AppendInterval", [](Sequence& q, float d) { q.AppendInterval(d); return q.shared_from_this(); })
       .Method("PrependInterval", [](Sequence& q, float d) { q.PrependInterval(d); return q.shared_from_this(); });
+  EnumBuilder<PathType>(s, "PathType").Value("Linear", PathType::Linear).Value("CatmullRom", PathType::CatmullRom);
   StaticLibraryBuilder(s, "Tweens")
       .StaticFunction("Move", [](Node* n, Vec3 to, float d) { return Move(n, to, d); })
       .StaticFunction("LocalMove", [](Node* n, Vec3 to, float d) { return LocalMove(n, to, d); })
+      // Along waypoints (a table of vectors), straight or smooth (PathType).
+      .StaticFunction("Path", [](Node* n, std::vector<Vec3> points, float d, std::optional<int> type) {
+        return Path(n, std::move(points), d, static_cast<PathType>(type.value_or(0) == 1));
+      })
+      .StaticFunction("LocalPath", [](Node* n, std::vector<Vec3> points, float d, std::optional<int> type) {
+        return LocalPath(n, std::move(points), d, static_cast<PathType>(type.value_or(0) == 1));
+      })
       .StaticFunction("Scale", [](Node* n, Vec3 to, float d) { return Scale(n, to, d); })
       .StaticFunction("Rotate", [](Node* n, Vec3 euler, float d) { return Rotate(n, euler, d); })
       .StaticFunction("AnchorPos", [](ui::RectTransform* r, Vec2 to, float d) { return AnchorPos(r, to, d); })

@@ -402,6 +402,7 @@ void RegisterEvents(State& s) {
       })
       .StaticFunction("RaycastAll", [](Vec2 p) {
         std::vector<RaycastResult> hits;
+        Canvas::ForceUpdateCanvases();
         CurrentEvents()->RaycastAll(p, hits);
         std::vector<Node*> nodes;
         for (const RaycastResult& r : hits) nodes.push_back(r.node.Get());

@@ -13,6 +13,7 @@ class PhysicsObject final : public engine::Behaviour, public diagnostics::GizmoD
   bool Static = false, Obstacle = false, PathBlock = false;
   float Xmin() const;
   float Ymin() const;
+  void OnEnable() override { diagnostics::GizmoView::EnsureInEditor(); }
   void OnDrawGizmos(diagnostics::Gizmos& gizmos) override;
 };
 
@@ -22,5 +23,6 @@ class PhysicsScene final : public engine::Behaviour, public diagnostics::GizmoDr
   float RectWidth = 0, RectHeight = 0;
   float Xmin() const;
   float Ymin() const;
+  void OnEnable() override { diagnostics::GizmoView::EnsureInEditor(); }
   void OnDrawGizmos(diagnostics::Gizmos& gizmos) override;
 };

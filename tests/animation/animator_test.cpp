@@ -1,6 +1,8 @@
 // Clips, controllers, transitions, events and overrides on a real player.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animation/animator.h"
 #include "engine/messages.h"
 #include "engine/node.h"
@@ -127,6 +129,16 @@ TEST_F(AnimatorTest, OverrideControllerPlaysItsReplacementClip) {
   animator->Play("Idle", 0.5f);
   player->Step(1);
   EXPECT_NEAR(node->localPosition().y, 0.5f, 0.03f);
+}
+
+TEST_F(AnimatorTest, EulerCurvesTurnTheNode) {
+  clips["turn"] = AnimationClip::Parse(
+      R"({"length": 1, "curves": [{"property": "localEulerAngles.y", "keys": [[0, 0, 90, 90], [1, 90, 90, 90]]}]})", "turn");
+  animator->SetController(Controller(R"({"states": [{"name": "Turn", "clip": "turn"}]})"));
+  player->Step(30);
+  const Vec3 forward = node->localRotation().Rotate({0, 0, 1});
+  EXPECT_NEAR(forward.x, std::sin(45 * 3.14159265f / 180), 0.02f) << "a quarter turn over a second, half way";
+  EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
 }
 
 TEST_F(AnimatorTest, CurvesDriveComponentFields) {

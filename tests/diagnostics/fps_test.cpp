@@ -81,7 +81,9 @@ TEST(RichText, TagsAreStrippedAndTheColourKept) {
     const diagnostics::PlainLabel l = diagnostics::StripRichText(c.in);
     EXPECT_EQ(l.text, c.text);
     ASSERT_EQ(l.color.has_value(), c.coloured);
-    if (c.coloured) EXPECT_EQ(*l.color, c.colour);
+    if (c.coloured) {
+      EXPECT_EQ(*l.color, c.colour);
+    }
   }
 }
 

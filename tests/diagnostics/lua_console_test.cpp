@@ -26,8 +26,11 @@ TEST(LuaConsole, EvaluatesLinesAndReportsErrorsWithoutChangingTheStack) {
     const int top = lua_gettop(L);
     diagnostics::ConsoleResult r = diagnostics::EvaluateLine(L, c.line);
     EXPECT_EQ(r.ok, c.ok);
-    if (c.ok) EXPECT_EQ(r.text, c.text);
-    else EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    if (c.ok) {
+      EXPECT_EQ(r.text, c.text);
+    } else {
+      EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+    }
     EXPECT_EQ(lua_gettop(L), top);
   }
   diagnostics::ConsoleLimits small{8, 4};

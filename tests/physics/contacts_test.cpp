@@ -201,6 +201,21 @@ TEST_F(PhysicsScene, DynamicBodyAddedBeforeOrAfterItsColliderFalls) {
   EXPECT_NEAR(second->position().x, 6.0f, 0.05f);
 }
 
+TEST_F(PhysicsScene, ABodyTakesOneColliderAndNamesTheOneLeftOut) {
+  testing_support::LogCapture log;
+  SphereCollider* first = Ball("Barrel", {0, 5, 0}, nullptr);
+  auto* second = first->node()->AddComponent<BoxCollider>();
+  EXPECT_TRUE(first->inWorld());
+  EXPECT_FALSE(second->inWorld());
+  EXPECT_EQ(log.Count(LogLevel::Warning, "BoxCollider on 'Barrel': its Rigidbody already has the SphereCollider"), 1);
+  player->Step(30);
+  EXPECT_LT(first->node()->position().y, 5.0f) << "the one body falls";
+  // Without its collider the body can take the other one.
+  first->SetEnabled(false);
+  second->Refresh();
+  EXPECT_TRUE(second->inWorld());
+}
+
 TEST_F(PhysicsScene, ShapesWithBadSizesStayOutAndSayWhy) {
   testing_support::LogCapture log;
   auto* box = AddShape<BoxCollider>("Crate", {0, 0, 0});

@@ -58,25 +58,23 @@ class PhysicsScene : public ::testing::Test {
     world = &player->physics();
   }
 
+  // A node at `position`, with a recorder writing to `journal` when given.
+  engine::Node* Recorded(const std::string& name, engine::Vec3 position, Journal* journal) {
+    engine::Node* n = engine::Node::Create(name);
+    n->SetPosition(position);
+    if (journal) {
+      auto* r = n->AddComponent<Recorder>();
+      r->journal = journal;
+      r->player = player.player.get();
+    }
+    return n;
+  }
   template <class C>
   C* AddShape(const std::string& name, engine::Vec3 position, Journal* journal = nullptr) {
-    engine::Node* n = engine::Node::Create(name);
-    n->SetPosition(position);
-    if (journal) {
-      auto* r = n->AddComponent<Recorder>();
-      r->journal = journal;
-      r->player = player.player.get();
-    }
-    return n->AddComponent<C>();
+    return Recorded(name, position, journal)->AddComponent<C>();
   }
   engine::SphereCollider* Ball(const std::string& name, engine::Vec3 position, Journal* journal, bool kinematic = false) {
-    engine::Node* n = engine::Node::Create(name);
-    n->SetPosition(position);
-    if (journal) {
-      auto* r = n->AddComponent<Recorder>();
-      r->journal = journal;
-      r->player = player.player.get();
-    }
+    engine::Node* n = Recorded(name, position, journal);
     auto* body = n->AddComponent<engine::Rigidbody>();
     body->isKinematic = kinematic;
     return n->AddComponent<engine::SphereCollider>();

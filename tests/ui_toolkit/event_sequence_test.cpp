@@ -46,6 +46,8 @@ struct Step {
 
 class EventSequence : public uitest::UiTest {
  protected:
+  // The scene goes first: its last notices (exits at teardown) still write to the log.
+  ~EventSequence() override { player.reset(); }
   Recorder* Record(Node* n) {
     auto* r = n->AddComponent<Recorder>();
     r->log = &log;

@@ -108,6 +108,11 @@ TEST_F(ScrollRectTest, WheelOverTheViewScrollsAndReportsTheNormalisedPosition) {
   player->Step(2);
   EXPECT_NEAR(y(), 30, 1e-3);
   EXPECT_NEAR(reported.y, 0.9f, 1e-4);
+  // The platform wheel takes the same path: Input, then the event system.
+  player->input().InjectPointer({160, 90});
+  player->input().InjectWheel({0, -1});
+  player->Step(2);
+  EXPECT_NEAR(y(), 60, 1e-3);
   scroll->SetVerticalNormalizedPosition(0);
   EXPECT_NEAR(y(), 300, 1e-3);
 }

@@ -12,12 +12,13 @@ namespace engine {
 namespace {
 
 // Transform channels a curve can drive.
-enum Channel { kNone = -1, kPosX, kPosY, kPosZ, kScaleX, kScaleY, kScaleZ };
+enum Channel { kNone = -1, kPosX, kPosY, kPosZ, kScaleX, kScaleY, kScaleZ, kRotX, kRotY, kRotZ };
 
 int TransformChannel(const std::string& property) {
-  static const char* kNames[] = {"localPosition.x", "localPosition.y", "localPosition.z",
-                                 "localScale.x",    "localScale.y",    "localScale.z"};
-  for (int i = 0; i < 6; ++i)
+  static const char* kNames[] = {"localPosition.x",    "localPosition.y",    "localPosition.z",
+                                 "localScale.x",       "localScale.y",       "localScale.z",
+                                 "localEulerAngles.x", "localEulerAngles.y", "localEulerAngles.z"};
+  for (int i = 0; i < 9; ++i)
     if (property == kNames[i]) return i;
   return kNone;
 }
@@ -41,12 +42,13 @@ constexpr int kMaxLoopsPerStep = 100;  // events of a clip far shorter than a fr
 }  // namespace
 
 struct Animator::Target {
-  std::string path, component, property;
   Handle<Node> node;
   Handle<Component> owner;  // the component holding `field`
   int channel = kNone;
   float* field = nullptr;
   bool valid = false;
+  bool ownNode = false;  // the animator's own node, which lives as long as the animator
+  float sum = 0, weight = 0;  // this frame's blend
 };
 
 Animator::Animator() = default;
@@ -59,6 +61,7 @@ void Animator::SetController(std::shared_ptr<RuntimeAnimatorController> controll
   next_ = Playing{};
   controller_ = std::move(controller);
   targets_.clear();
+  targetKeys_.clear();
   params_.clear();
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters()) params_.push_back(p.defaultValue);
@@ -174,13 +177,11 @@ void Animator::Bind(Playing& p) {
 }
 
 int Animator::TargetFor(const CurveBinding& b) {
-  for (size_t i = 0; i < targets_.size(); ++i)
-    if (targets_[i]->path == b.path && targets_[i]->component == b.component && targets_[i]->property == b.property)
+  for (size_t i = 0; i < targetKeys_.size(); ++i)
+    if (targetKeys_[i].path == b.path && targetKeys_[i].component == b.component && targetKeys_[i].property == b.property)
       return static_cast<int>(i);
-  auto t = std::make_unique<Target>();
-  t->path = b.path;
-  t->component = b.component;
-  t->property = b.property;
+  Target target;
+  Target* t = &target;
   Node* n = b.path.empty() ? node() : node()->FindChild(b.path);
   std::string problem;
   if (!n) {
@@ -206,10 +207,12 @@ int Animator::TargetFor(const CurveBinding& b) {
     }
   }
   t->node = n;
+  t->ownNode = n == node();
   t->valid = problem.empty();
   if (!problem.empty())
     platform_log::Write(LogLevel::Warning, "Animator on '" + node()->name() + "': a curve is left out: " + problem);
-  targets_.push_back(std::move(t));
+  targets_.push_back(std::move(target));
+  targetKeys_.push_back({b.path, b.component, b.property});
   return static_cast<int>(targets_.size() - 1);
 }
 
@@ -254,66 +257,106 @@ void Animator::StartTransition(const StateTransition& t) {
   }
 }
 
-void Animator::FireEvents(Playing& p) {
+bool Animator::FireEvents(Playing& p) {
   const double from = p.previous, to = p.time;
   const bool fresh = p.fresh;
   p.previous = p.time;
   p.fresh = false;
-  if (!p.clip || p.clip->events.empty() || to < from) return;
-  const AnimationClip& clip = *p.clip;
+  if (!p.clip || p.clip->events.empty() || to < from) return false;
+  const std::shared_ptr<AnimationClip> keep = p.clip;  // a handler may swap the controller
+  const AnimationClip& clip = *keep;
   Handle<Animator> self(this);
+  bool sent = false;
   auto due = [&](double t) { return (fresh ? t >= from : t > from) && t <= to; };
   auto send = [&](const AnimationEvent& e) {
-    if (Node* n = self ? node() : nullptr) SendMessage(*n, e.functionName, e.stringParameter);
+    if (Node* n = !sent || self ? node() : nullptr) SendMessage(*n, e.functionName, e.stringParameter);
+    sent = true;
   };
   if (!clip.loop || clip.length <= 0) {
     for (const AnimationEvent& e : clip.events)
       if (due(e.time)) send(e);
-    return;
+    return sent;
   }
   const double len = clip.length;
   long long k0 = static_cast<long long>(std::floor(from / len));
   const long long k1 = static_cast<long long>(std::floor(to / len));
   k0 = std::max(k0, k1 - kMaxLoopsPerStep);
-  for (long long k = k0; k <= k1 && self; ++k)
+  for (long long k = k0; k <= k1 && (!sent || self); ++k)
     for (const AnimationEvent& e : clip.events)
       if (e.time < len && due(static_cast<double>(k) * len + e.time)) send(e);
+  return sent;
+}
+
+// Transform channels of one node are written together. Rotation is set from
+// the angles the clips give; axes no curve animates read 0.
+struct Animator::TransformBatch {
+  Node* node = nullptr;
+  Vec3 position, scale, euler;
+  bool movePosition = false, moveScale = false, rotate = false;
+
+  void Set(Node* n, int channel, float v) {
+    if (n != node) {
+      Flush();
+      node = n;
+      position = n->localPosition();
+      scale = n->localScale();
+      euler = {};
+    }
+    if (channel <= kPosZ) {
+      (&position.x)[channel - kPosX] = v;
+      movePosition = true;
+    } else if (channel <= kScaleZ) {
+      (&scale.x)[channel - kScaleX] = v;
+      moveScale = true;
+    } else {
+      (&euler.x)[channel - kRotX] = v;
+      rotate = true;
+    }
+  }
+  void Flush() {
+    if (!node) return;
+    if (movePosition) node->SetLocalPosition(position);
+    if (moveScale) node->SetLocalScale(scale);
+    if (rotate) node->SetLocalRotation(Quat::Euler(euler.x, euler.y, euler.z));
+    movePosition = moveScale = rotate = false;
+  }
+};
+
+void Animator::Write(Target& t, float v, TransformBatch& batch) {
+  if (!t.valid) return;
+  if (t.channel != kNone) {
+    if (Node* n = t.ownNode ? node() : t.node.Get()) batch.Set(n, t.channel, v);
+  } else if (t.owner) {
+    *t.field = v;
+  }
 }
 
 void Animator::Apply() {
-  values_.assign(targets_.size(), 0.0f);
-  weights_.assign(targets_.size(), 0.0f);
-  const float fade = next_.state >= 0 && fadeDuration_ > 0 ? std::min(1.0f, fadeTime_ / fadeDuration_) : 0.0f;
+  TransformBatch batch;
+  if (next_.state < 0) {  // one clip: its values go straight to their targets
+    if (current_.clip) {
+      const float t = current_.clip->ClipTime(current_.time);
+      for (const Binding& b : current_.bindings) Write(targets_[static_cast<size_t>(b.target)], b.curve->Evaluate(t), batch);
+    }
+    batch.Flush();
+    return;
+  }
+  for (Target& t : targets_) t.sum = t.weight = 0;
+  const float fade = fadeDuration_ > 0 ? std::min(1.0f, fadeTime_ / fadeDuration_) : 0.0f;
   auto add = [&](const Playing& p, float w) {
     if (!p.clip || w <= 0) return;
     const float t = p.clip->ClipTime(p.time);
     for (const Binding& b : p.bindings) {
-      values_[static_cast<size_t>(b.target)] += w * b.curve->Evaluate(t);
-      weights_[static_cast<size_t>(b.target)] += w;
+      Target& target = targets_[static_cast<size_t>(b.target)];
+      target.sum += w * b.curve->Evaluate(t);
+      target.weight += w;
     }
   };
   add(current_, 1.0f - fade);
   add(next_, fade);
-  for (size_t i = 0; i < targets_.size(); ++i) {
-    Target& t = *targets_[i];
-    if (!t.valid || weights_[i] <= 0) continue;
-    const float v = values_[i] / weights_[i];
-    if (t.channel != kNone) {
-      Node* n = t.node.Get();
-      if (!n) continue;
-      if (t.channel <= kPosZ) {
-        Vec3 p = n->localPosition();
-        (&p.x)[t.channel - kPosX] = v;
-        n->SetLocalPosition(p);
-      } else {
-        Vec3 s = n->localScale();
-        (&s.x)[t.channel - kScaleX] = v;
-        n->SetLocalScale(s);
-      }
-    } else if (t.owner) {
-      *t.field = v;
-    }
-  }
+  for (Target& t : targets_)
+    if (t.weight > 0) Write(t, t.sum / t.weight, batch);
+  batch.Flush();
 }
 
 void Animator::Advance(float dt) {
@@ -323,9 +366,9 @@ void Animator::Advance(float dt) {
   current_.time += step * states[static_cast<size_t>(current_.state)].speed;
   if (next_.state >= 0) next_.time += step * states[static_cast<size_t>(next_.state)].speed;
   Handle<Animator> self(this);
-  FireEvents(current_);
-  if (next_.state >= 0) FireEvents(next_);
-  if (!self) return;
+  bool sent = FireEvents(current_);
+  if (next_.state >= 0) sent = FireEvents(next_) || sent;
+  if (sent && !self) return;  // a handler destroyed the animator
   for (auto& b : current_.behaviours) b->OnStateUpdate(*this, InfoOf(current_));
   if (next_.state >= 0) {
     fadeTime_ += static_cast<float>(step);

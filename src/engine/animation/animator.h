@@ -84,17 +84,22 @@ class Animator final : public Behaviour {
   bool ConditionsHold(const StateTransition& t, const Playing& p) const;
   void ConsumeTriggers(const StateTransition& t);
   void StartTransition(const StateTransition& t);
-  void FireEvents(Playing& p);
+  // True when it sent any event (whose handlers may have changed anything).
+  bool FireEvents(Playing& p);
   void Apply();
+  struct TransformBatch;
+  void Write(Target& t, float v, TransformBatch& batch);
   int Param(const std::string& name, AnimatorParameterType type, const char* function) const;
 
   std::shared_ptr<RuntimeAnimatorController> controller_;
   std::vector<float> params_;
   Playing current_, next_;
   float fadeDuration_ = 0, fadeTime_ = 0;
-  std::vector<std::unique_ptr<Target>> targets_;
-  std::vector<float> values_;  // scratch per target
-  std::vector<float> weights_;
+  std::vector<Target> targets_;  // by value, small: one walk over them per frame
+  struct TargetKey {
+    std::string path, component, property;
+  };
+  std::vector<TargetKey> targetKeys_;  // what each target is, for binding the next clip
 };
 
 }  // namespace engine

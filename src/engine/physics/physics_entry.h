@@ -4,6 +4,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -12,6 +14,9 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class Component;
+class Behaviour;
+class PhysicsListener;
 
 enum class BodyKind { Static, Kinematic, Dynamic };
 
@@ -30,7 +35,16 @@ struct PhysicsEntry {
   // The collider's world pose as last exchanged with the node, to notice moves.
   Vec3 syncedPosition;
   Quat syncedRotation;
-  Vec3 velocityBefore;  // at the start of the step: what contacts report as the closing speed
+  Vec3 velocityBefore;
+  // The node's listeners as found at componentsVersion `listenersVersion`.
+  struct Listener {
+    Component* component;
+    PhysicsListener* listener;
+    Behaviour* behaviour;  // null for plain components
+  };
+  std::vector<Listener> listeners;
+  uint32_t listenersVersion = 0;
+  bool listenersKnown = false;  // at the start of the step: what contacts report as the closing speed
 
   btRigidBody* body() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
 };

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_types.h"
 
+#include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/templates/node_template.h"
@@ -7,6 +8,12 @@
 namespace engine {
 
 void RegisterPhysicsTemplateTypes() {
+  TemplateRegistry::Register<CharacterController>(
+      "CharacterController", Field("center", &CharacterController::center),
+      Field("radius", &CharacterController::radius), Field("height", &CharacterController::height),
+      Field("slopeLimit", &CharacterController::slopeLimit), Field("stepOffset", &CharacterController::stepOffset),
+      Field("skinWidth", &CharacterController::skinWidth),
+      Field("minMoveDistance", &CharacterController::minMoveDistance));
   TemplateRegistry::Register<BoxCollider>("BoxCollider", Field("isTrigger", &BoxCollider::isTrigger),
                                           Field("center", &BoxCollider::center), Field("size", &BoxCollider::size));
   TemplateRegistry::Register<SphereCollider>("SphereCollider", Field("isTrigger", &SphereCollider::isTrigger),

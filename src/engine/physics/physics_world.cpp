@@ -1,7 +1,9 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/log.h"
 #include "engine/node.h"
@@ -43,9 +45,10 @@ struct PairFilter final : btOverlapFilterCallback {
 struct QueryFilter {
   uint32_t mask;
   QueryTriggerInteraction triggers;
+  const Collider* ignore = nullptr;
   bool Accept(const btCollisionObject* o) const {
     const PhysicsEntry* e = EntryOfObject(o);
-    if (!e || !LayerCollisionMatrix::InMask(mask, e->layer)) return false;
+    if (!e || e->collider == ignore || !LayerCollisionMatrix::InMask(mask, e->layer)) return false;
     return !e->trigger || triggers == QueryTriggerInteraction::Collide;
   }
 };
@@ -184,6 +187,16 @@ bool PhysicsWorld::Add(Collider& collider) {
 
   Rigidbody* rb = collider.attachedRigidbody();
   if (rb) {
+    // One body has one shape: a second collider on its node would be a second body pulling apart from it.
+    std::vector<Collider*> siblings;
+    node->GetComponents(siblings);
+    for (Collider* other : siblings)
+      if (other != &collider && other->entry_ && other->entry_->body()) {
+        platform_log::Write(LogLevel::Warning, std::string("physics: ") + collider.TypeName() + " on '" + node->name() +
+                                                   "': its Rigidbody already has the " + other->TypeName() +
+                                                   "; a body takes one collider, this one is left out");
+        return false;
+      }
     e->bodyRef = rb->ref();
     e->kind = rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     float mass = rb->mass;
@@ -240,6 +253,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     return true;
   });
   impl_->world.removeCollisionObject(e->object.get());
+  ++removals_;
   std::erase(order_, e);
   collider.entry_ = nullptr;
   collider.world_ = nullptr;
@@ -329,6 +343,7 @@ Collider* PhysicsWorld::Live(ObjectRef ref, uint64_t id) const {
 }
 
 void PhysicsWorld::Notify() {
+  notifyRemovals_ = removals_;
   events_.clear();
   size_t i = 0, j = 0;
   while (i < pairs_.size() || j < current_.size()) {
@@ -379,25 +394,71 @@ void PhysicsWorld::FillCollision(const PairRecord& rec, bool selfIsA) {
 
 namespace {
 
-// The listeners of a node that may hear notices now.
-void ListenersOf(const Node& node, std::vector<Component*>& out) {
-  out.clear();
-  for (size_t i = 0; i < node.componentCount(); ++i) {
-    Component* c = node.GetComponentAt(i);
-    if (!c || c->destroyPending() || !dynamic_cast<PhysicsListener*>(c)) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->isActiveAndEnabled()) continue;
-    out.push_back(c);
-  }
-}
+constexpr std::ptrdiff_t kNot = PTRDIFF_MIN;
 
 constexpr const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
 constexpr const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
 
 }  // namespace
 
+// The listeners of a node that may hear notices now; what the node holds is
+// looked up again only when its components changed.
+void PhysicsWorld::ListenersOf(PhysicsEntry& e, Node& node) {
+  if (!e.listenersKnown || e.listenersVersion != node.componentsVersion()) {
+    e.listeners.clear();
+    for (size_t i = 0; i < node.componentCount(); ++i) {
+      Component* c = node.GetComponentAt(i);
+      const std::type_info* type = &typeid(*c);
+      auto it = std::find_if(typeSides_.begin(), typeSides_.end(), [&](const TypeSides& t) { return t.type == type; });
+      if (it == typeSides_.end()) {
+        auto* base = reinterpret_cast<char*>(c);
+        auto* l = dynamic_cast<PhysicsListener*>(c);
+        auto* b = dynamic_cast<Behaviour*>(c);
+        typeSides_.push_back({type, l ? reinterpret_cast<char*>(l) - base : kNot, b ? reinterpret_cast<char*>(b) - base : kNot});
+        it = typeSides_.end() - 1;
+      }
+      if (it->listener == kNot) continue;
+      auto* base = reinterpret_cast<char*>(c);
+      e.listeners.push_back({c, reinterpret_cast<PhysicsListener*>(base + it->listener),
+                             it->behaviour == kNot ? nullptr : reinterpret_cast<Behaviour*>(base + it->behaviour)});
+    }
+    e.listenersVersion = node.componentsVersion();
+    e.listenersKnown = true;
+  }
+  listeners_.clear();
+  for (const PhysicsEntry::Listener& l : e.listeners) {
+    if (l.component->destroyPending() || (l.behaviour && !l.behaviour->isActiveAndEnabled())) continue;
+    listeners_.emplace_back(l.component, l.listener);
+  }
+}
+
+// Calls each listener found; a listener may disable or destroy things, so
+// after a change the rest are checked before they are called.
+template <class F>
+void PhysicsWorld::CallListeners(Node& node, const char* what, F&& call) {
+  const ObjectRef nodeRef = node.ref();
+  const uint64_t removals = removals_;
+  const uint32_t version = node.componentsVersion();
+  for (auto [c, l] : listeners_) {
+    if (removals_ != removals) {
+      if (!ResolveObject(nodeRef) || !ResolveObject(c->ref())) continue;
+    } else if (node.componentsVersion() != version && !ResolveObject(c->ref())) {
+      continue;
+    }
+    Guarded(what, [&] { call(l); });
+  }
+}
+
 void PhysicsWorld::Deliver(const PairRecord& rec, int phase, bool selfIsA) {
-  Collider* self = Live(selfIsA ? rec.colliderA : rec.colliderB, selfIsA ? rec.key.first : rec.key.second);
-  Collider* other = Live(selfIsA ? rec.colliderB : rec.colliderA, selfIsA ? rec.key.second : rec.key.first);
+  Collider* self = nullptr;
+  Collider* other = nullptr;
+  if (removals_ == notifyRemovals_) {  // nothing left the world during these notices
+    self = (selfIsA ? rec.pair.a : rec.pair.b)->collider;
+    other = (selfIsA ? rec.pair.b : rec.pair.a)->collider;
+  } else {
+    self = Live(selfIsA ? rec.colliderA : rec.colliderB, selfIsA ? rec.key.first : rec.key.second);
+    other = Live(selfIsA ? rec.colliderB : rec.colliderA, selfIsA ? rec.key.second : rec.key.first);
+  }
   if (!self) return;
   if (!other) {
     // The other one left during this step's notices: only an exit still makes sense.
@@ -405,18 +466,17 @@ void PhysicsWorld::Deliver(const PairRecord& rec, int phase, bool selfIsA) {
                                 rec.pair.trigger);
     return;
   }
-  ListenersOf(*self->node(), listeners_);
+  Node& node = *self->node();
+  ListenersOf(*self->entry_, node);
   if (listeners_.empty()) return;
   if (rec.pair.trigger) {
-    for (Component* c : listeners_) {
-      if (!ResolveObject(c->ref())) continue;
-      auto* l = dynamic_cast<PhysicsListener*>(c);
-      Guarded(kTriggerNames[phase], [&] {
-        if (phase == 0) l->OnTriggerEnter(other);
-        else if (phase == 1) l->OnTriggerStay(other);
-        else l->OnTriggerExit(other);
-      });
-    }
+    const Handle<Collider> otherRef(other);
+    CallListeners(node, kTriggerNames[phase], [&](PhysicsListener* l) {
+      Collider* o = removals_ == notifyRemovals_ ? other : otherRef.Get();
+      if (phase == 0) l->OnTriggerEnter(o);
+      else if (phase == 1) l->OnTriggerStay(o);
+      else l->OnTriggerExit(o);
+    });
     return;
   }
   if (phase == 2) {
@@ -428,20 +488,17 @@ void PhysicsWorld::Deliver(const PairRecord& rec, int phase, bool selfIsA) {
   } else {
     FillCollision(rec, selfIsA);
   }
-  for (Component* c : listeners_) {
-    if (!ResolveObject(c->ref())) continue;
-    auto* l = dynamic_cast<PhysicsListener*>(c);
-    Guarded(kCollisionNames[phase], [&] {
-      if (phase == 0) l->OnCollisionEnter(scratch_);
-      else if (phase == 1) l->OnCollisionStay(scratch_);
-      else l->OnCollisionExit(scratch_);
-    });
-  }
+  CallListeners(node, kCollisionNames[phase], [&](PhysicsListener* l) {
+    if (phase == 0) l->OnCollisionEnter(scratch_);
+    else if (phase == 1) l->OnCollisionStay(scratch_);
+    else l->OnCollisionExit(scratch_);
+  });
 }
 
 void PhysicsWorld::DeliverExit(Collider* self, Collider* other, bool trigger) {
-  if (!self || !self->node()) return;
-  ListenersOf(*self->node(), listeners_);
+  if (!self || !self->node() || !self->entry_) return;
+  Node& node = *self->node();
+  ListenersOf(*self->entry_, node);
   if (!trigger) {
     scratch_.collider = other;
     scratch_.rigidbody = other ? other->attachedRigidbody() : nullptr;
@@ -449,14 +506,11 @@ void PhysicsWorld::DeliverExit(Collider* self, Collider* other, bool trigger) {
     scratch_.relativeVelocity = {};
     scratch_.contacts.clear();
   }
-  for (Component* c : listeners_) {
-    if (!ResolveObject(c->ref())) continue;
-    auto* l = dynamic_cast<PhysicsListener*>(c);
-    Guarded(trigger ? "OnTriggerExit" : "OnCollisionExit", [&] {
-      if (trigger) l->OnTriggerExit(other);
-      else l->OnCollisionExit(scratch_);
-    });
-  }
+  const Handle<Collider> otherRef(other);
+  CallListeners(node, trigger ? "OnTriggerExit" : "OnCollisionExit", [&](PhysicsListener* l) {
+    if (trigger) l->OnTriggerExit(otherRef.Get());
+    else l->OnCollisionExit(scratch_);
+  });
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -500,6 +554,37 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
   ClosestSweep cb(from, to, {layerMask, triggers});
   impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                                btTransform(btQuaternion::getIdentity(), to), cb);
+  if (!cb.hasHit()) return std::nullopt;
+  PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
+  if (!e) return std::nullopt;
+  return RaycastHit{e->collider, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld.normalized()),
+                    cb.m_closestHitFraction * length};
+}
+
+std::optional<RaycastHit> PhysicsWorld::CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
+                                                    float maxDistance, uint32_t layerMask,
+                                                    QueryTriggerInteraction triggers, const Collider* ignore) const {
+  btVector3 from, to;
+  float length = 0;
+  const Vec3 centre = (point1 + point2) * 0.5f;
+  if (!(radius > 0) || !CastRay(centre, direction, maxDistance, from, to, length)) return std::nullopt;
+  // A y-axis capsule turned onto the segment.
+  const btVector3 axis = ToBt(point2 - point1);
+  const float between = axis.length();
+  btCapsuleShape capsule(radius, between);
+  btQuaternion turn = btQuaternion::getIdentity();
+  if (between > 1e-6f) {
+    const btVector3 up(0, 1, 0), along = axis / between;
+    const btVector3 cross = up.cross(along);
+    const float dot = up.dot(along);
+    if (cross.length2() > 1e-12f) {
+      turn = btQuaternion(cross.normalized(), std::acos(std::clamp(dot, -1.0f, 1.0f)));
+    } else if (dot < 0) {
+      turn = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+    }
+  }
+  ClosestSweep cb(from, to, {layerMask, triggers, ignore});
+  impl_->world.convexSweepTest(&capsule, btTransform(turn, from), btTransform(turn, to), cb);
   if (!cb.hasHit()) return std::nullopt;
   PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
   if (!e) return std::nullopt;

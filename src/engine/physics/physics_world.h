@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace engine {
 
 class Collider;
 class Component;
+class Node;
 class Rigidbody;
 struct PhysicsEntry;
 
@@ -61,6 +63,13 @@ class PhysicsWorld {
   std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                        uint32_t layerMask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore) const;
+  // The first collider a capsule (the segment point1-point2 widened by
+  // `radius`) swept along the ray touches; `ignore` is passed through (the
+  // caster's own collider).
+  std::optional<RaycastHit> CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, float maxDistance,
+                                        uint32_t layerMask = kAllLayers,
+                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore,
+                                        const Collider* ignore = nullptr) const;
   // The colliders overlapping a sphere.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide) const;
@@ -106,7 +115,9 @@ class PhysicsWorld {
   void DeliverExit(Collider* self, Collider* other, bool trigger);
   void FillCollision(const PairRecord& rec, bool selfIsA);
   Collider* Live(ObjectRef collider, uint64_t id) const;
-  void RefreshPairs();
+  void ListenersOf(PhysicsEntry& entry, Node& node);
+  template <class F>
+  void CallListeners(Node& node, const char* what, F&& call);
 
   std::unique_ptr<Impl> impl_;
   LayerCollisionMatrix matrix_;
@@ -117,7 +128,17 @@ class PhysicsWorld {
   std::vector<Event> events_;         // scratch
   std::vector<Departed> departed_;    // pairs ended by a collider leaving
   Collision scratch_;                 // reused record, so steady steps do not allocate
-  std::vector<Component*> listeners_; // scratch
+  // Scratch: the listeners of the node being told, with their listener side.
+  std::vector<std::pair<Component*, PhysicsListener*>> listeners_;
+  // Per component type: where its listener and behaviour sides are (kNot when
+  // it has none), so that delivery needs no dynamic casts.
+  struct TypeSides {
+    const std::type_info* type;
+    std::ptrdiff_t listener, behaviour;
+  };
+  std::vector<TypeSides> typeSides_;
+  uint64_t removals_ = 0;        // colliders that left so far: while unchanged, pair entries are valid
+  uint64_t notifyRemovals_ = 0;  // removals_ when this step's notices began
   uint64_t nextId_ = 1;
   bool matrixChanged_ = false;
 };

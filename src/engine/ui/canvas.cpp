@@ -36,12 +36,33 @@ std::vector<Canvas*>& CanvasScratch() {
   return list;
 }
 
+// The enabled canvases on active nodes: they enter and leave with their
+// enable notices, so a frame finds them without walking the scene.
+std::vector<Canvas*>& LiveCanvases() {
+  static std::vector<Canvas*> list;
+  return list;
+}
+
+int Depth(const Node* n) {
+  int d = 0;
+  for (const Node* p = n->parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
 }  // namespace
 
 struct Canvas::WalkState {
   size_t placedIndex = 0;
-  bool changed = false;
+  bool changed = false;       // something to draw moved or changed
+  bool itemsChanged = false;  // the list of graphics, their clips or targets changed
 };
+
+void Canvas::OnEnable() {
+  auto& live = LiveCanvases();
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+
+void Canvas::OnDisable() { std::erase(LiveCanvases(), this); }
 
 bool Canvas::isRootCanvas() const {
   for (Node* p = node()->parent(); p; p = p->parent())
@@ -128,124 +149,148 @@ void Canvas::Update(int w, int h) {
   screenH_ = h;
   if (isRootCanvas()) PlaceRoot(w, h);
   projection_ = CurrentProjection();
-  std::swap(items_, lastItems_);
-  items_.clear();
   WalkState st;
   st.changed = sizeChanged;
   Node* parent = node()->parent();
   Matrix4x4 parentWorld = Matrix4x4::Identity();
+  Rect parentRect;
   if (parent) {
-    if (auto* prt = parent->GetComponent<RectTransform>()) parentWorld = prt->localToWorld();
-    else
+    if (auto* prt = parent->GetComponent<RectTransform>()) {
+      parentWorld = prt->localToWorld();
+      parentRect = prt->rect();
+    } else {
       for (const Node* p = parent; p; p = p->parent()) parentWorld = LocalTRS(p) * parentWorld;
+    }
   }
-  Walk(node(), parentWorld, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera, st);
+  Walk(node(), parentWorld, parentRect, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera,
+       WalkFrame{1, true, true, ScreenRect{}}, st);
   if (placed_.size() != st.placedIndex) {
     placed_.resize(st.placedIndex);
-    st.changed = true;
+    items_.resize(st.placedIndex);
+    st.changed = st.itemsChanged = true;
   }
-  if (!st.changed && items_.size() == lastItems_.size()) {
+  if (st.itemsChanged) {
+    targets_.clear();
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].graphic != lastItems_[i].graphic || !(items_[i].clip == lastItems_[i].clip)) {
-        st.changed = true;
-        break;
-      }
-  } else {
-    st.changed = true;
+      if (items_[i].raycastable)
+        targets_.push_back({items_[i].screenBounds.Intersect(items_[i].clip), static_cast<int>(i)});
   }
-  if (st.changed) RebuildBatches();
+  if (st.changed || st.itemsChanged) RebuildBatches();
 }
 
-void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, bool parentMoved, WalkState& st) {
-  struct Frame {
-    float alpha;
-    bool interactable, blocks;
-    ScreenRect clip;
-  };
-  // The group state is carried down the recursion on the C++ stack.
-  thread_local std::vector<Frame> stack;
-  if (n == node()) stack.assign(1, Frame{1, true, true, ScreenRect{}});
-  const Frame parentFrame = stack.back();
+void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
+                  WalkState& st) {
   if (!n->activeSelf()) return;
-  if (n != node() && IsNestedCanvas(n, this)) return;
+  RectTransform* rt = RectOf(n);
+  if (!rt) return;  // a node without a rectangle ends the UI below it
+  const NodeParts& parts = rt->parts();
+  if (n != node() && parts.canvas && parts.canvas->enabled()) return;  // a nested canvas draws itself
 
   RunLayoutControllers(n);
-  RectTransform* rt = n->GetComponent<RectTransform>();
-  if (rt) rt->Sync();
-  bool moved = parentMoved;
-  Matrix4x4 world;
-  if (rt) {
-    const RectTransform::Seen now = rt->Current();
-    moved = moved || !(now == rt->seen);
-    if (moved) {
-      rt->world = parentWorld * LocalTRS(n);
-      rt->seen = now;
-    }
-    rt->cachedRect = rt->rect();
-    world = rt->world;
-  } else {
-    world = parentWorld * LocalTRS(n);
-    moved = true;
+  rt->SyncIn(parentRect);
+  const RectTransform::Seen now = rt->Current();
+  const bool moved = parentMoved || !(now == rt->seen);
+  if (moved) {
+    rt->world = parentWorld * LocalTRS(n);
+    rt->seen = now;
   }
+  rt->cachedRect = rt->RectIn(parentRect);
+  const Matrix4x4& world = rt->world;
 
-  Frame frame = parentFrame;
-  if (auto* group = n->GetComponent<CanvasGroup>(); group && group->enabled()) {
-    if (group->ignoreParentGroups) frame = Frame{1, true, true, frame.clip};
+  if (CanvasGroup* group = parts.group; group && group->enabled()) {
+    if (group->ignoreParentGroups) frame = WalkFrame{1, true, true, frame.clip};
     frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
     frame.interactable = frame.interactable && group->interactable;
     frame.blocks = frame.blocks && group->blocksRaycasts;
   }
 
-  ScreenRect bounds;
-  if (rt) {
+  Graphic* g = parts.graphic;
+  Mask* mask = parts.mask;
+  const bool masks = (mask && mask->enabled()) || (parts.rectMask && parts.rectMask->enabled());
+  auto screenBounds = [&] {
     Vec3 corners[4];
     rt->GetLocalCorners(corners);
-    bounds = {1e30f, 1e30f, -1e30f, -1e30f};
+    ScreenRect b{1e30f, 1e30f, -1e30f, -1e30f};
     for (Vec3 c : corners) {
       const Vec2 s = WorldToScreen(world.MultiplyPoint3x4(c));
-      bounds.xMin = std::min(bounds.xMin, s.x);
-      bounds.yMin = std::min(bounds.yMin, s.y);
-      bounds.xMax = std::max(bounds.xMax, s.x);
-      bounds.yMax = std::max(bounds.yMax, s.y);
+      b.xMin = std::min(b.xMin, s.x);
+      b.yMin = std::min(b.yMin, s.y);
+      b.xMax = std::max(b.xMax, s.x);
+      b.yMax = std::max(b.yMax, s.y);
     }
-  }
-
-  Graphic* g = n->GetComponent<Graphic>();
-  Mask* mask = n->GetComponent<Mask>();
-  const bool masks = rt && ((mask && mask->enabled()) || (n->GetComponent<RectMask2D>() && n->GetComponent<RectMask2D>()->enabled()));
-  if (g && g->isActiveAndEnabled() && rt) {
-    const bool rebuilt = g->RebuildIfNeeded(rt->cachedRect.width == 0 && rt->cachedRect.height == 0
-                                                ? Vec2{0, 0}
-                                                : Vec2{rt->cachedRect.width, rt->cachedRect.height});
+    return b;
+  };
+  ScreenRect bounds;
+  bool haveBounds = false;
+  if (g && g->isActiveAndEnabled() && !g->destroyPending()) {
+    const bool rebuilt = g->RebuildIfNeeded({rt->cachedRect.width, rt->cachedRect.height}, parts.effects);
     if (st.placedIndex >= placed_.size()) placed_.emplace_back();
     Placed& p = placed_[st.placedIndex++];
     const bool hidden = mask && mask->enabled() && !mask->showMaskGraphic;
-    if (rebuilt || moved || p.graphic.Get() != g || p.alpha != frame.alpha || !(p.tint == g->tint) ||
-        !SameMatrix(p.world, world)) {
-      p.graphic = g;
+    bool placedNow = false;
+    if (rebuilt || moved || !(p.graphic == g->ref()) || p.alpha != frame.alpha || !(p.tint == g->tint)) {
+      p.graphic = g->ref();
       p.world = world;
       p.alpha = frame.alpha;
       p.tint = g->tint;
       p.indices = g->mesh().indices;
       if (hidden) p.indices.clear();
+      p.worldToLocal = AffineInverse(world);
+      p.bounds = screenBounds();
       ToScreen(*g, world, frame.alpha, p.verts);
       st.changed = true;
+      placedNow = true;
     }
-    CanvasItem item;
-    item.graphic = g;
-    item.clip = frame.clip;
-    item.raycastable = g->raycastTarget && frame.blocks;
-    item.interactable = frame.interactable;
-    item.worldToLocal = AffineInverse(world);
-    item.screenBounds = bounds;
-    item.axisAligned = world.m[0][1] == 0 && world.m[1][0] == 0 && projection_.mode == Projection::Mode::Pixels;
-    items_.push_back(item);
+    bounds = p.bounds;
+    haveBounds = true;
+    // The item of the last pass stays when nothing of it changed.
+    const size_t index = st.placedIndex - 1;
+    if (index >= items_.size()) items_.emplace_back();
+    CanvasItem& item = items_[index];
+    const bool raycastable = g->raycastTarget && frame.blocks;
+    if (placedNow || item.graphic != g || !(item.clip == frame.clip) || item.raycastable != raycastable ||
+        item.interactable != frame.interactable) {
+      item.graphic = g;
+      item.clip = frame.clip;
+      item.raycastable = raycastable;
+      item.interactable = frame.interactable;
+      item.worldToLocal = p.worldToLocal;
+      item.screenBounds = p.bounds;
+      item.axisAligned = world.m[0][1] == 0 && world.m[1][0] == 0 && projection_.mode == Projection::Mode::Pixels;
+      st.itemsChanged = true;
+    }
   }
-  if (masks) frame.clip = frame.clip.Intersect(bounds);
+  if (masks) frame.clip = frame.clip.Intersect(haveBounds ? bounds : screenBounds());
 
-  stack.push_back(frame);
-  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, moved, st);
-  stack.pop_back();
+  const Rect self = rt->cachedRect;
+  for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, self, moved, frame, st);
+}
+
+int Canvas::RaycastTop(Vec2 screen) const {
+  Vec3 world{};
+  bool worldKnown = false;
+  for (size_t i = targets_.size(); i-- > 0;) {
+    if (!targets_[i].rect.Contains(screen)) continue;
+    const CanvasItem& item = items_[static_cast<size_t>(targets_[i].item)];
+    if (!worldKnown) {
+      world = ScreenToWorld(screen);
+      worldKnown = true;
+    }
+    const Vec3 local = item.worldToLocal.MultiplyPoint3x4(world);
+    if (item.graphic->IsRaycastLocationValid({local.x, local.y})) return targets_[i].item;
+  }
+  return -1;
+}
+
+void Canvas::RaycastAll(Vec2 screen, std::vector<int>& out) const {
+  out.clear();
+  Vec3 world = ScreenToWorld(screen);
+  for (size_t i = targets_.size(); i-- > 0;) {
+    if (!targets_[i].rect.Contains(screen)) continue;
+    const CanvasItem& item = items_[static_cast<size_t>(targets_[i].item)];
+    const Vec3 local = item.worldToLocal.MultiplyPoint3x4(world);
+    if (item.graphic->IsRaycastLocationValid({local.x, local.y})) out.push_back(targets_[i].item);
+  }
 }
 
 void Canvas::ToScreen(const Graphic& g, const Matrix4x4& world, float alpha, std::vector<ScreenVertex>& out) const {
@@ -301,11 +346,15 @@ void Canvas::ForceUpdateCanvases() {
   Player* player = Player::Current();
   if (!player) return;
   std::vector<Canvas*>& canvases = CanvasScratch();
-  CollectActive(canvases);
+  canvases.assign(LiveCanvases().begin(), LiveCanvases().end());
+  // Parents first (by depth, an insertion sort that never allocates), so
+  // nested canvases see their parent's layout.
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && Depth(canvases[j]->node()) < Depth(canvases[j - 1]->node()); --j)
+      std::swap(canvases[j], canvases[j - 1]);
   const int w = player->screenWidth(), h = player->screenHeight();
-  // Scene order puts parents first, so nested canvases see their parent's layout.
   for (Canvas* c : canvases)
-    if (c->enabled() && !c->destroyPending()) c->Update(w, h);
+    if (!c->destroyPending() && c->node()->activeInHierarchy()) c->Update(w, h);
 }
 
 void Canvas::DrawAll(RenderDevice& device) {
@@ -316,8 +365,12 @@ void Canvas::DrawAll(RenderDevice& device) {
 }
 
 void Canvas::SortedCanvases(std::vector<Canvas*>& canvases) {
-  CollectActive(canvases);
-  std::erase_if(canvases, [](Canvas* c) { return !c->enabled() || c->destroyPending(); });
+  canvases.assign(LiveCanvases().begin(), LiveCanvases().end());
+  std::erase_if(canvases, [](Canvas* c) { return c->destroyPending() || !c->node()->activeInHierarchy(); });
+  // Scene order between canvases of one sorting position: parents first.
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && Depth(canvases[j]->node()) < Depth(canvases[j - 1]->node()); --j)
+      std::swap(canvases[j], canvases[j - 1]);
   // Insertion sort: stable, and unlike std::stable_sort it never allocates.
   auto before = [](const Canvas* a, const Canvas* b) {
     const int la = a->sortingLayerID(), lb = b->sortingLayerID();

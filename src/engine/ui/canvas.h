@@ -11,6 +11,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/render/projection.h"
+#include "engine/render/rect.h"
 #include "engine/render/shader.h"
 #include "engine/ui/ui_geometry.h"
 
@@ -72,9 +73,16 @@ class Canvas final : public Behaviour {
 
   // What the last pass placed, in drawing order (tests and the raycaster).
   const std::vector<CanvasItem>& items() const { return items_; }
+  // The topmost raycast target under a screen point, or -1 (an index of items()).
+  int RaycastTop(Vec2 screen) const;
+  // Every raycast target under the point, topmost first, into `out`.
+  void RaycastAll(Vec2 screen, std::vector<int>& out) const;
   size_t batchCount() const { return batches_.size(); }
   // Number of passes that rebuilt the batches (steady frames rebuild nothing).
   int batchRebuildCount() const { return batchRebuilds_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   struct Batch {
@@ -84,28 +92,42 @@ class Canvas final : public Behaviour {
     size_t first, count;
   };
   struct WalkState;
+  // What canvas groups and masks above a node give it.
+  struct WalkFrame {
+    float alpha;
+    bool interactable, blocks;
+    ScreenRect clip;
+  };
   void Update(int screenW, int screenH);
   void PlaceRoot(int screenW, int screenH);
-  void Walk(Node* n, const Matrix4x4& parentWorld, bool parentMoved, WalkState& st);
+  void Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
+            WalkState& st);
   Projection CurrentProjection() const;
   void RebuildBatches();
   void Draw(RenderDevice& device) const;
   void ToScreen(const Graphic& g, const Matrix4x4& world, float alpha, std::vector<ScreenVertex>& out) const;
 
-  std::vector<CanvasItem> items_, lastItems_;
+  std::vector<CanvasItem> items_;
   std::vector<float> alphas_;
   std::vector<Batch> batches_;
   std::vector<ScreenVertex> vertices_;
   std::vector<int> indices_;
   // Per graphic screen vertices, kept between frames.
   struct Placed {
-    Handle<Graphic> graphic;
+    ObjectRef graphic;
     Matrix4x4 world;
     float alpha = -1;
     ColorF tint;
+    Matrix4x4 worldToLocal;
+    ScreenRect bounds;
     std::vector<ScreenVertex> verts;
     std::vector<int> indices;
   };
+  struct Target {
+    ScreenRect rect;  // the graphic's bounds inside its clip
+    int item;
+  };
+  std::vector<Target> targets_;
   std::vector<Placed> placed_;
   Projection projection_;
   int batchRebuilds_ = 0;

@@ -62,16 +62,24 @@ void EventSystem::ReadMouse() {
   if (!player || !useMouse) return;
   const Input& in = player->input();
   const Vec2 m = in.mousePosition();
-  if (lastMouse_.x > -1e8f && !(m == lastMouse_)) HandleEvent({Queued::Move, -1, 0, m, {}});
+  // The platform mouse joins the queue, ahead of injected input.
+  Queued mouse[8];
+  int n = 0;
+  if (lastMouse_.x > -1e8f && !(m == lastMouse_)) mouse[n++] = {Queued::Move, -1, 0, m, {}};
   lastMouse_ = m;
   for (int b = 0; b < 3; ++b) {
-    if (in.GetMouseButtonDown(b)) HandleEvent({Queued::Down, -1 - b, b, m, {}});
-    if (in.GetMouseButtonUp(b)) HandleEvent({Queued::Up, -1 - b, b, m, {}});
+    if (in.GetMouseButtonDown(b)) mouse[n++] = {Queued::Down, -1 - b, b, m, {}};
+    if (in.GetMouseButtonUp(b)) mouse[n++] = {Queued::Up, -1 - b, b, m, {}};
   }
+  if (const Vec2 w = in.mouseScrollDelta(); w.x != 0 || w.y != 0) mouse[n++] = {Queued::Scroll, -1, 0, m, w};
+  if (n > 0) queue_.insert(queue_.begin(), mouse, mouse + n);
 }
 
 void EventSystem::Update() {
+  // Layout once per frame before the raycasts: events of one frame see the
+  // screen as it was drawn (a handler's changes show from the next frame).
   ReadMouse();
+  if (!queue_.empty()) Canvas::ForceUpdateCanvases();
   ProcessQueued();
   Node* sel = selected_.Get();
   if (sel) {
@@ -124,8 +132,7 @@ void EventSystem::Move(Pointer& p, Vec2 position) {
   PointerEventData& d = *p.data;
   d.delta = position - d.position;
   d.position = position;
-  RaycastAll(position, hits_);
-  d.pointerCurrentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
+  d.pointerCurrentRaycast = RaycastFirst(position);
   // Pressed mouse buttons other than the left one do not change hovering.
   if (d.pointerId >= -1) EnterExit(d, d.pointerCurrentRaycast.node.Get());
   if (p.pressed && d.IsPointerMoving()) Drag(p);
@@ -248,41 +255,50 @@ void EventSystem::SetSelectedGameObject(Node* node) {
   selecting_ = false;
 }
 
+namespace {
+RaycastResult ResultOf(Canvas* canvas, int index, Vec2 screen) {
+  const CanvasItem& item = canvas->items()[static_cast<size_t>(index)];
+  RaycastResult r;
+  r.node = item.graphic->node();
+  r.graphic = item.graphic;
+  r.canvas = canvas;
+  r.sortingLayer = canvas->sortingLayerID();
+  r.sortingOrder = canvas->renderOrder();
+  r.depth = index;
+  r.screenPosition = screen;
+  r.worldPosition = canvas->ScreenToWorld(screen);
+  return r;
+}
+
+bool Raycasts(Canvas* canvas) {
+  auto* raycaster = canvas->rootCanvas()->node()->GetComponent<GraphicRaycaster>();
+  return raycaster && raycaster->isActiveAndEnabled();
+}
+}  // namespace
+
 void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) const {
   out.clear();
-  Canvas::ForceUpdateCanvases();
   thread_local std::vector<Canvas*> canvases;
+  thread_local std::vector<int> hits;
   Canvas::SortedCanvases(canvases);
   // Topmost canvas first, and inside a canvas the last drawn first.
   for (size_t ci = canvases.size(); ci-- > 0;) {
     Canvas* canvas = canvases[ci];
-    Canvas* root = canvas->rootCanvas();
-    auto* raycaster = root->node()->GetComponent<GraphicRaycaster>();
-    if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
-    const auto& items = canvas->items();
-    bool worldKnown = false;
-    Vec3 world;
-    for (size_t i = items.size(); i-- > 0;) {
-      const CanvasItem& item = items[i];
-      if (!item.raycastable || !item.clip.Contains(screen) || !item.screenBounds.Contains(screen)) continue;
-      if (!worldKnown) {
-        world = canvas->ScreenToWorld(screen);
-        worldKnown = true;
-      }
-      const Vec3 local = item.worldToLocal.MultiplyPoint3x4(world);
-      if (!item.graphic->IsRaycastLocationValid({local.x, local.y})) continue;
-      RaycastResult r;
-      r.node = item.graphic->node();
-      r.graphic = item.graphic;
-      r.canvas = canvas;
-      r.sortingLayer = canvas->sortingLayerID();
-      r.sortingOrder = canvas->renderOrder();
-      r.depth = static_cast<int>(i);
-      r.screenPosition = screen;
-      r.worldPosition = world;
-      out.push_back(r);
-    }
+    if (!Raycasts(canvas)) continue;
+    canvas->RaycastAll(screen, hits);
+    for (int index : hits) out.push_back(ResultOf(canvas, index, screen));
   }
+}
+
+RaycastResult EventSystem::RaycastFirst(Vec2 screen) const {
+  thread_local std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (size_t ci = canvases.size(); ci-- > 0;) {
+    Canvas* canvas = canvases[ci];
+    if (!Raycasts(canvas)) continue;
+    if (const int index = canvas->RaycastTop(screen); index >= 0) return ResultOf(canvas, index, screen);
+  }
+  return {};
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {

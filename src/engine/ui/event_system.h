@@ -54,8 +54,11 @@ class EventSystem final : public Behaviour {
   void SetSelectedGameObject(Node* node);
   bool alreadySelecting() const { return selecting_; }
 
-  // Every UI graphic under the screen point, topmost first.
+  // Every UI graphic under the screen point, topmost first, as the canvases
+  // were last brought up to date (Canvas::ForceUpdateCanvases).
   void RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) const;
+  // The topmost of them (what a pointer event goes to).
+  RaycastResult RaycastFirst(Vec2 screen) const;
   bool IsPointerOverGameObject(int pointerId = -1) const;
   // The state of a pointer (null before its first event).
   const PointerEventData* pointer(int pointerId) const;
@@ -89,7 +92,6 @@ class EventSystem final : public Behaviour {
   Handle<Node> selected_;
   bool selecting_ = false;
   std::shared_ptr<PointerEventData> baseData_ = std::make_shared<PointerEventData>();
-  mutable std::vector<RaycastResult> hits_;
   Vec2 lastMouse_{-1e9f, -1e9f};
 };
 

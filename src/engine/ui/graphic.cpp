@@ -33,15 +33,15 @@ bool Graphic::IsRaycastLocationValid(Vec2 local) const {
   return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
-bool Graphic::RebuildIfNeeded(Vec2 rectSize) {
+bool Graphic::RebuildIfNeeded(Vec2 rectSize, bool effects) {
   bool effectsChanged = false;
-  for (size_t i = 0; i < node()->componentCount(); ++i)
+  for (size_t i = 0; effects && i < node()->componentCount(); ++i)
     if (auto* e = dynamic_cast<BaseMeshEffect*>(node()->GetComponentAt(i)))
       effectsChanged |= e->Changed();
   if (!dirty_ && !effectsChanged && rectSize == builtSize_ && color == builtColor_ && !ContentChanged()) return false;
   mesh_.Clear();
   OnPopulateMesh(mesh_);
-  for (size_t i = 0; i < node()->componentCount(); ++i) {
+  for (size_t i = 0; effects && i < node()->componentCount(); ++i) {
     auto* e = dynamic_cast<BaseMeshEffect*>(node()->GetComponentAt(i));
     if (e && e->isActiveAndEnabled()) e->ModifyMesh(mesh_);
   }

@@ -55,7 +55,8 @@ class Graphic : public Behaviour {
   const VertexHelper& mesh() const { return mesh_; }
 
   // The canvas pass: rebuilds when something changed; true when it did.
-  bool RebuildIfNeeded(Vec2 rectSize);
+  // `effects`: whether the node has mesh effects to ask and run.
+  bool RebuildIfNeeded(Vec2 rectSize, bool effects = true);
 
  protected:
   // Whether what the vertices are built from changed since the last build

@@ -88,8 +88,4 @@ class InputField : public Selectable,
   Handle<Image> caretImage_, selectionImage_;
 };
 
-// UTF-8 of code points, and code points of UTF-8 with malformed bytes dropped.
-std::string ToUtf8(const std::u32string& s);
-std::u32string FromUtf8Valid(const std::string& s, size_t maxChars);
-
 }  // namespace engine::ui

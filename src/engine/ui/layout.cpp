@@ -212,8 +212,11 @@ void GridLayoutGroup::SetLayout() {
 }
 
 void RunLayoutControllers(Node* node) {
-  if (auto* fitter = node->GetComponent<ContentSizeFitter>(); fitter && fitter->enabled()) {
-    if (auto* rt = node->GetComponent<RectTransform>()) {
+  RectTransform* rt = node->GetComponent<RectTransform>();
+  if (!rt) return;
+  const NodeParts& parts = rt->parts();
+  if (auto* fitter = parts.fitter; fitter && fitter->enabled()) {
+    {
       const LayoutSizes s = LayoutSizesOf(node);
       using Fit = ContentSizeFitter::FitMode;
       if (fitter->horizontalFit != Fit::Unconstrained)
@@ -224,7 +227,7 @@ void RunLayoutControllers(Node* node) {
                                       fitter->verticalFit == Fit::MinSize ? s.min.y : s.preferred.y);
     }
   }
-  if (auto* group = node->GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout();
+  if (auto* group = parts.layout; group && group->enabled()) group->SetLayout();
 }
 
 }  // namespace engine::ui

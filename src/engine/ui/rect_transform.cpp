@@ -1,12 +1,17 @@
 #include "engine/ui/rect_transform.h"
 
+#include <typeinfo>
+
 #include "engine/node.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace engine::ui {
 
 RectTransform* RectTransform::parentRect() const {
   Node* p = node() ? node()->parent() : nullptr;
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  return p ? RectOf(p) : nullptr;
 }
 
 Rect RectTransform::ParentRectOrZero() const {
@@ -15,13 +20,38 @@ Rect RectTransform::ParentRectOrZero() const {
 }
 
 Vec2 RectTransform::size() const {
-  const Rect pr = ParentRectOrZero();
-  return {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+  const Rect r = rect();
+  return {r.width, r.height};
 }
 
-Rect RectTransform::rect() const {
-  const Vec2 s = size();
+Rect RectTransform::rect() const { return RectIn(ParentRectOrZero()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
+  const Vec2 s{pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
   return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+const NodeParts& RectTransform::parts() {
+  Node* n = node();
+  const size_t count = n->componentCount();
+  const Component* last = count ? n->GetComponentAt(count - 1) : nullptr;
+  if (count == parts_.count && last == parts_.last) return parts_;
+  parts_ = NodeParts{};
+  parts_.count = count;
+  parts_.last = last;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = n->GetComponentAt(i);
+    if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(c);
+    if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(c);
+    if (!parts_.mask) parts_.mask = dynamic_cast<Mask*>(c);
+    if (!parts_.rectMask) parts_.rectMask = dynamic_cast<RectMask2D*>(c);
+    if (!parts_.layout) parts_.layout = dynamic_cast<LayoutGroup*>(c);
+    if (!parts_.element) parts_.element = dynamic_cast<LayoutElement*>(c);
+    if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(c);
+    if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(c);
+    if (dynamic_cast<BaseMeshEffect*>(c)) parts_.effects = true;
+  }
+  return parts_;
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parent) const {
@@ -31,9 +61,12 @@ Vec2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 void RectTransform::Sync() {
-  if (!node()) return;
+  if (node()) SyncIn(ParentRectOrZero());
+}
+
+void RectTransform::SyncIn(const Rect& parent) {
   const Vec3 lp = node()->localPosition();
-  const Vec2 ref = AnchorReference(ParentRectOrZero());
+  const Vec2 ref = AnchorReference(parent);
   if (!std::isnan(pendingAnchoredPosition.x)) {
     anchored_ = pendingAnchoredPosition;
     pendingAnchoredPosition = {NAN, NAN};
@@ -111,6 +144,12 @@ void RectTransform::GetLocalCorners(Vec3 out[4]) const {
 }
 
 Matrix4x4 RectTransform::localToWorld() const {
+  // Anchored positions first settle top-down (a template's may still be pending).
+  Node* chain[64];
+  int depth = 0;
+  for (Node* n = node(); n && depth < 64; n = n->parent()) chain[depth++] = n;
+  for (int i = depth; i-- > 0;)
+    if (auto* rt = chain[i]->GetComponent<RectTransform>()) rt->Sync();
   Matrix4x4 m = Matrix4x4::Identity();
   for (const Node* n = node(); n; n = n->parent())
     m = Matrix4x4::TRS(n->localPosition(), n->localRotation(), n->localScale()) * m;
@@ -126,6 +165,15 @@ void RectTransform::GetWorldCorners(Vec3 out[4]) const {
 RectTransform::Seen RectTransform::Current() const {
   const Node* n = node();
   return {anchorMin, anchorMax, pivot, sizeDelta, n->localPosition(), n->localScale(), n->localRotation(), true};
+}
+
+RectTransform* RectOf(const Node* node) {
+  // The type is final: comparing the exact type replaces a dynamic cast.
+  for (size_t i = 0, n = node->componentCount(); i < n; ++i) {
+    Component* c = node->GetComponentAt(i);
+    if (typeid(*c) == typeid(RectTransform) && !c->destroyPending()) return static_cast<RectTransform*>(c);
+  }
+  return nullptr;
 }
 
 RectTransform* EnsureRectTransform(Node* node) {

@@ -15,6 +15,31 @@
 
 namespace engine::ui {
 
+class Graphic;
+class CanvasGroup;
+class Mask;
+class RectMask2D;
+class LayoutGroup;
+class LayoutElement;
+class ContentSizeFitter;
+class Canvas;
+
+// The UI components of a node, looked up once and again only when the
+// node's components change (the canvas pass reads them every frame).
+struct NodeParts {
+  size_t count = static_cast<size_t>(-1);
+  const Component* last = nullptr;
+  Graphic* graphic = nullptr;
+  CanvasGroup* group = nullptr;
+  Mask* mask = nullptr;
+  RectMask2D* rectMask = nullptr;
+  LayoutGroup* layout = nullptr;
+  LayoutElement* element = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  Canvas* canvas = nullptr;
+  bool effects = false;  // a mesh effect is on the node
+};
+
 class RectTransform final : public Component {
  public:
   const char* TypeName() const override { return "RectTransform"; }
@@ -32,6 +57,10 @@ class RectTransform final : public Component {
   // Brings the node's position and the anchored position into agreement
   // (see above); the canvas pass runs it top-down every frame.
   void Sync();
+  // The same, and the rectangle, for a known parent rectangle (the canvas pass).
+  void SyncIn(const Rect& parent);
+  Rect RectIn(const Rect& parent) const;
+  const NodeParts& parts();
 
   // The rectangle in the node's own space (the pivot at the origin).
   Rect rect() const;
@@ -71,6 +100,7 @@ class RectTransform final : public Component {
   Rect cachedRect;          // rect at the last canvas pass
 
  private:
+  NodeParts parts_;
   Vec2 anchored_;
   Vec3 lastLocal_{NAN, NAN, NAN};  // the node's position when last in agreement
   Rect ParentRectOrZero() const;
@@ -79,5 +109,8 @@ class RectTransform final : public Component {
 
 // The RectTransform of a node, added when missing.
 RectTransform* EnsureRectTransform(Node* node);
+// The RectTransform of a node or null; cheaper than GetComponent (the canvas
+// pass asks for every node every frame).
+RectTransform* RectOf(const Node* node);
 
 }  // namespace engine::ui

@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/player.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_geometry.h"
@@ -61,6 +62,8 @@ void ScrollRect::UpdateBounds() {
     contentBounds_ = viewBounds_;
     return;
   }
+  // Content sized by a fitter may have grown since the last canvas pass.
+  RunLayoutControllers(c->node());
   // The content's corners in the viewport's space.
   Vec3 corners[4];
   c->GetWorldCorners(corners);

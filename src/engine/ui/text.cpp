@@ -9,6 +9,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_resources.h"
+#include "engine/ui/utf8.h"
 
 namespace engine::ui {
 namespace {
@@ -125,11 +126,7 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
     size_t j = i;
     utf8.clear();
     while (j < chars.size() && chars[j].size == chars[i].size && chars[j].style == chars[i].style) {
-      const char32_t c = chars[j].ch;
-      if (c < 0x80) utf8 += static_cast<char>(c);
-      else if (c < 0x800) { utf8 += static_cast<char>(0xC0 | (c >> 6)); utf8 += static_cast<char>(0x80 | (c & 0x3F)); }
-      else if (c < 0x10000) { utf8 += static_cast<char>(0xE0 | (c >> 12)); utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); utf8 += static_cast<char>(0x80 | (c & 0x3F)); }
-      else { utf8 += static_cast<char>(0xF0 | (c >> 18)); utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F)); utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); utf8 += static_cast<char>(0x80 | (c & 0x3F)); }
+      AppendUtf8(utf8, chars[j].ch);
       ++j;
     }
     if (!in.font->RequestCharactersInTexture(utf8, chars[i].size, chars[i].style)) out.missingCharacters = true;

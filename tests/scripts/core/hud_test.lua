@@ -36,6 +36,12 @@ check.equal(HUDSystem.SetBarProgress(99, 0, 1), false, "progress on an unknown i
 HUDSystem.DestroyTitle(99)
 check.raises(function() HUDSystem.PushTextIntoTitle(id, 5) end, "HUDSystem.PushTextIntoTitle", "a wrong call names the function")
 
+-- Numbers without settings or a camera are dropped quietly; the calls check their arguments.
+HUDSystem.AddHudNumber(node, 4, true, -305, false, false, true)
+HUDSystem.AddHudNumberStr(node, 4, "12", true, false, false)
+HUDSystem.ShowTalk(node, "hello [5#nothing]", 0.5, 3, 0)
+check.raises(function() HUDSystem.AddHudNumber(node, 4) end, "HUDSystem.AddHudNumber", "flags are needed")
+
 HUDSystem.DestroyTitle(id)
 check.equal(HUDSystem.PushTextIntoTitle(id, "x", style, true), false, "a destroyed title is gone")
 check.equal(HUDSystem.CreateTitle(node, 0), 2, "ids are not reused")

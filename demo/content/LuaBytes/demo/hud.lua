@@ -5,6 +5,13 @@ local M = {}
 
 local walkers = {}
 local clock = 0
+local nextHit = 0.5
+local nextTalk = 1.0
+local lines = { "Well met, traveller!", "[ffe080]荆棘之冠[-] rides at dawn.", "Has anyone seen my [5#icon_gem]?",
+  "The road north is closed; take the bridge by the mill.", "休息一下吧。" }
+
+-- Number types of the settings template.
+local HP_HURT, CT_ATTACK, RECOVER_HP = 4, 7, 10
 
 local function Colour(r, g, b)
   return { r = r / 255, g = g / 255, b = b / 255, a = 1 }
@@ -89,6 +96,25 @@ function M.Update(deltaTime)
     who.nodeRef.position = { x = home.x + math.cos(a) * who.radius, y = home.y, z = home.z + math.sin(a) * who.radius * 0.6 }
     -- Health rises and falls over a few seconds.
     HUDSystem.SetBarProgress(who.title, who.bar, 0.55 + 0.45 * math.sin(clock * 0.8 + who.phase))
+  end
+  -- Someone speaks up every few seconds.
+  if clock >= nextTalk and #walkers > 0 then
+    nextTalk = clock + 2.5
+    local who = walkers[math.random(#walkers)]
+    HUDSystem.ShowTalk(who.nodeRef, lines[math.random(#lines)], 2.9, 3, 0)
+  end
+  -- Now and then someone is hit, hit hard, or healed.
+  if clock >= nextHit and #walkers > 0 then
+    nextHit = clock + 0.6
+    local who = walkers[math.random(#walkers)]
+    local roll = math.random(10)
+    if roll <= 5 then
+      HUDSystem.AddHudNumber(who.nodeRef, HP_HURT, true, -math.random(20, 400), false, false, true)
+    elseif roll <= 7 then
+      HUDSystem.AddHudNumber(who.nodeRef, CT_ATTACK, true, math.random(800, 2500), true, false, true)
+    else
+      HUDSystem.AddHudNumberStr(who.nodeRef, RECOVER_HP, tostring(math.random(50, 300)), true, false, false)
+    end
   end
 end
 
