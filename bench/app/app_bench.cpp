@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -20,43 +22,61 @@ namespace {
 
 int g_sink = 0;
 
-void BM_DirectCall(benchmark::State& state) {
-  std::function<void(const EventPtr&)> fn = [](const EventPtr& e) { g_sink += static_cast<int>(e->GetEventType()); };
-  EventPtr event = std::make_shared<SimpleEventData>(1, 0.0);
-  for (auto _ : state) {
+// measured/limit time ratios, one per repetition, by figure.
+std::map<std::string, std::vector<double>> g_ratios;
+
+void Handle(const EventPtr& e) { g_sink += static_cast<int>(e->GetEventType()); }
+
+// The limit of the event figures: the same handler called directly.
+bool DirectCalls(const std::function<void(const EventPtr&)>& fn, const EventPtr& event, int n) {
+  for (int i = 0; i < n; ++i) {
     fn(event);
     benchmark::ClobberMemory();
   }
+  return true;
 }
-BENCHMARK(BM_DirectCall);
+
+constexpr int kEventsPerTurn = 256;
 
 void BM_TriggerEvent(benchmark::State& state) {
   EventManager bus;
-  EventHandler h([](const EventPtr& e) { g_sink += static_cast<int>(e->GetEventType()); });
-  bus.AddListener(1, h);
+  bus.AddListener(1, EventHandler([](const EventPtr& e) { Handle(e); }));
+  std::function<void(const EventPtr&)> direct = [](const EventPtr& e) { Handle(e); };
   EventPtr event = std::make_shared<SimpleEventData>(1, 0.0);
-  for (auto _ : state) {
-    bus.TriggerEvent(event);
-    benchmark::ClobberMemory();
-  }
+  bench_support::TimeInTurns(
+      state, g_ratios["event_trigger_per_handler_vs_direct_call"],
+      [&] {
+        for (int i = 0; i < kEventsPerTurn; ++i) {
+          bus.TriggerEvent(event);
+          benchmark::ClobberMemory();
+        }
+        return true;
+      },
+      [&] { return DirectCalls(direct, event, kEventsPerTurn); });
 }
-BENCHMARK(BM_TriggerEvent);
+BENCHMARK(BM_TriggerEvent)->Repetitions(5);
 
 // Queued events as the boot sees them: a frame queues a few, the pump with
-// its 20 ms budget delivers them. Time per event.
+// its 20 ms budget delivers them.
 constexpr int kBatch = 8;
 void BM_QueuedDelivery(benchmark::State& state) {
   EventManager bus;
-  EventHandler h([](const EventPtr& e) { g_sink += static_cast<int>(e->GetEventType()); });
-  bus.AddListener(1, h);
+  bus.AddListener(1, EventHandler([](const EventPtr& e) { Handle(e); }));
+  std::function<void(const EventPtr&)> direct = [](const EventPtr& e) { Handle(e); };
   EventPtr event = std::make_shared<SimpleEventData>(1, 0.0);
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) bus.QueueEvent(event);
-    bus.Update(20);
-    benchmark::ClobberMemory();
-  }
+  bench_support::TimeInTurns(
+      state, g_ratios["event_queued_delivery_vs_direct_call"],
+      [&] {
+        for (int b = 0; b < kEventsPerTurn / kBatch; ++b) {
+          for (int i = 0; i < kBatch; ++i) bus.QueueEvent(event);
+          bus.Update(20);
+          benchmark::ClobberMemory();
+        }
+        return true;
+      },
+      [&] { return DirectCalls(direct, event, kEventsPerTurn); });
 }
-BENCHMARK(BM_QueuedDelivery);
+BENCHMARK(BM_QueuedDelivery)->Repetitions(5);
 
 // ---- 10,000 handlers on one chain ----
 
@@ -67,21 +87,6 @@ std::vector<Action> MakeActions() {
   for (int i = 0; i < kHandlers; ++i) actions.emplace_back([] { ++g_sink; });
   return actions;
 }
-
-// The limit: the same handler objects pushed into a vector.
-// The vector keeps its capacity between rounds, as the host's chain does.
-void BM_VectorPushBack10k(benchmark::State& state) {
-  std::vector<Action> actions = MakeActions();
-  std::vector<Action> v;
-  for (auto _ : state) {
-    for (const Action& a : actions) v.push_back(a);
-    benchmark::DoNotOptimize(v.data());
-    state.PauseTiming();
-    v.clear();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_VectorPushBack10k);
 
 struct HostFixture {
   engine::Player player{[] {
@@ -101,81 +106,91 @@ HostFixture& Host() {
   return f;
 }
 
-// AppBehaviour.BindUpdateAction 10,000 times, then unbinding them all, last
-// first (each removal finds its entry at the end, so the whole is linear).
+// AppBehaviour.BindUpdateAction 10,000 times against pushing the same
+// handler objects into a vector that keeps its capacity, as the host's chain
+// does; unbinding and clearing between turns are not timed.
 void BM_BindUpdateAction10k(benchmark::State& state) {
   Host();
   std::vector<Action> actions = MakeActions();
-  for (auto _ : state) {
-    for (const Action& a : actions) AppBehaviour::BindUpdateAction(a);
-    state.PauseTiming();
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) AppBehaviour::UnbindUpdateAction(*it);
-    state.ResumeTiming();
-  }
+  std::vector<Action> v;
+  bench_support::TimeInTurns(
+      state, g_ratios["chain_bind_update_action_10000_vs_vector"],
+      [&] {
+        for (const Action& a : actions) AppBehaviour::BindUpdateAction(a);
+        return true;
+      },
+      [&] {
+        for (const Action& a : actions) v.push_back(a);
+        benchmark::DoNotOptimize(v.data());
+        return true;
+      },
+      [&] {
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it) AppBehaviour::UnbindUpdateAction(*it);
+        v.clear();
+        return true;
+      });
 }
-BENCHMARK(BM_BindUpdateAction10k);
+BENCHMARK(BM_BindUpdateAction10k)->Repetitions(5);
 
+// Unbinding them all, last first (each removal finds its entry at the end,
+// so the whole is linear), against a vector searched from the back and
+// erased from in the same order.
 void BM_UnbindUpdateAction10k(benchmark::State& state) {
   Host();
   std::vector<Action> actions = MakeActions();
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const Action& a : actions) AppBehaviour::BindUpdateAction(a);
-    state.ResumeTiming();
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) AppBehaviour::UnbindUpdateAction(*it);
-  }
-}
-BENCHMARK(BM_UnbindUpdateAction10k);
-
-// The limit of removal: a vector searched from the back and erased from.
-void BM_VectorFindErase10k(benchmark::State& state) {
-  std::vector<Action> actions = MakeActions();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<Action> v(actions);
-    state.ResumeTiming();
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
-      for (size_t i = v.size(); i-- > 0;)
-        if (v[i] == *it) {
-          v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-          break;
+  std::vector<Action> v;
+  bench_support::TimeInTurns(
+      state, g_ratios["chain_unbind_update_action_10000_vs_vector"],
+      [&] {
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it) AppBehaviour::UnbindUpdateAction(*it);
+        return true;
+      },
+      [&] {
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+          for (size_t i = v.size(); i-- > 0;)
+            if (v[i] == *it) {
+              v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+              break;
+            }
         }
-    }
-    benchmark::DoNotOptimize(v.data());
-  }
+        benchmark::DoNotOptimize(v.data());
+        return true;
+      },
+      [&] {
+        for (const Action& a : actions) AppBehaviour::BindUpdateAction(a);
+        v = actions;
+        return true;
+      });
+  for (auto it = actions.rbegin(); it != actions.rend(); ++it) AppBehaviour::UnbindUpdateAction(*it);
 }
-BENCHMARK(BM_VectorFindErase10k);
+BENCHMARK(BM_UnbindUpdateAction10k)->Repetitions(5);
 
 // Event listeners: AddListener checks that the very same handler is not
-// already there, which must not walk the chain.
+// already there, which must not walk the chain. Each turn starts from a new
+// bus and a new vector.
 void BM_AddListener10k(benchmark::State& state) {
   std::vector<EventHandler> handlers;
   for (int i = 0; i < kHandlers; ++i) handlers.emplace_back([](const EventPtr&) { ++g_sink; });
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto bus = std::make_unique<EventManager>();
-    state.ResumeTiming();
-    for (const EventHandler& h : handlers) bus->AddListener(1, h);
-    state.PauseTiming();
-    bus.reset();
-    state.ResumeTiming();
-  }
+  std::unique_ptr<EventManager> bus;
+  std::vector<EventHandler> v;
+  bench_support::TimeInTurns(
+      state, g_ratios["chain_add_listener_10000_vs_vector"],
+      [&] {
+        for (const EventHandler& h : handlers) bus->AddListener(1, h);
+        return true;
+      },
+      [&] {
+        for (const EventHandler& h : handlers) v.push_back(h);
+        benchmark::DoNotOptimize(v.data());
+        return true;
+      },
+      [&] {
+        bus = std::make_unique<EventManager>();
+        v = {};
+        return true;
+      });
 }
-BENCHMARK(BM_AddListener10k);
-
-void BM_VectorPushBackListeners10k(benchmark::State& state) {
-  std::vector<EventHandler> handlers;
-  for (int i = 0; i < kHandlers; ++i) handlers.emplace_back([](const EventPtr&) { ++g_sink; });
-  for (auto _ : state) {
-    std::vector<EventHandler> v;  // a new bus's chain starts empty too
-    for (const EventHandler& h : handlers) v.push_back(h);
-    benchmark::DoNotOptimize(v.data());
-    state.PauseTiming();
-    v = {};
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_VectorPushBackListeners10k);
+BENCHMARK(BM_AddListener10k)->Repetitions(5);
 
 long long CountFrameAllocations() {
   engine::Player& player = Host().player;  // no boot work: only the host's frame
@@ -197,23 +212,15 @@ long long CountFrameAllocations() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto times = bench_support::RunBest(argc, argv, 5);
-  auto ratio = [&](const char* measured, const char* limit, double scale = 1) {
-    double l = times.Ns(limit);
-    return l > 0 ? times.Ns(measured) / scale / l : 0;
-  };
-  bench_support::PrintFigure("event_queued_delivery_vs_direct_call", ratio("BM_QueuedDelivery", "BM_DirectCall", kBatch),
-                             "<=5");
-  bench_support::PrintFigure("event_trigger_per_handler_vs_direct_call", ratio("BM_TriggerEvent", "BM_DirectCall"), "<=5");
-  bench_support::PrintFigure("chain_bind_update_action_10000_vs_vector", ratio("BM_BindUpdateAction10k", "BM_VectorPushBack10k"),
-                             "<=3");
-  bench_support::PrintFigure("chain_unbind_update_action_10000_vs_vector",
-                             ratio("BM_UnbindUpdateAction10k", "BM_VectorFindErase10k"), "<=3");
-  bench_support::PrintFigure("chain_add_listener_10000_vs_vector", ratio("BM_AddListener10k", "BM_VectorPushBackListeners10k"),
-                             "<=3");
+  bench_support::RunAll(argc, argv);
+  for (const char* figure : {"event_queued_delivery_vs_direct_call", "event_trigger_per_handler_vs_direct_call"})
+    bench_support::PrintFigure(figure, bench_support::Median(g_ratios[figure]), "<=5");
+  for (const char* figure : {"chain_bind_update_action_10000_vs_vector", "chain_unbind_update_action_10000_vs_vector",
+                             "chain_add_listener_10000_vs_vector"})
+    bench_support::PrintFigure(figure, bench_support::Median(g_ratios[figure]), "<=3");
   long long allocs = CountFrameAllocations();
   std::printf("steady-state frames with 50 bound update actions: %lld allocations in 100 frames\n", allocs);
   // A count, not a ratio: the budget is none at all.
-  bench_support::PrintFigure("frame_allocations_50_update_actions", static_cast<double>(allocs), "<=0");
+  bench_support::PrintFigure("frame_allocations_50_update_actions", static_cast<double>(allocs), "<=0 limit=budget");
   return 0;
 }

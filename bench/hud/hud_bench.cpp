@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
   bench_support::PrintFigure("hud_draw_calls_per_mesh_in_use", meshes > 0 ? static_cast<double>(draws) / meshes : 0, "<=1");
   const long long allocs = MovingFrameAllocations(100);
   std::printf("1000 moving titles: %lld allocations in 100 HUD frames\n", allocs);
-  bench_support::PrintFigure("hud_frame_allocations_1000_titles", static_cast<double>(allocs) / 100, "0");
+  bench_support::PrintFigure("hud_frame_allocations_1000_titles", static_cast<double>(allocs) / 100, "<=0 limit=budget");
   benchmark::Shutdown();
   return 0;
 }

@@ -12,9 +12,12 @@
 // and a delegate: C++ calling a Lua function with an object argument against
 // a bare lua_pcall.
 //
-// Each figure is bound time / bare time, best of five repetitions.
+// Each figure is bound time / bare time, the two run in turns within each
+// repetition; the median of five repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -127,26 +130,48 @@ Fixture& F() {
   return f;
 }
 
-void RunChunk(benchmark::State& st, const char* body) {
-  lua_State* L = F().state.L();
+int LoadChunk(lua_State* L, const char* body) {
   std::string code = std::string("local go, comp, writer = go, comp, writer\nfor i = 1, 1000 do ") + body +
                      " end\nwriter:ResetData()";
   if (luaL_loadstring(L, code.c_str()) != 0) {
-    st.SkipWithError(lua_tostring(L, -1));
+    std::fprintf(stderr, "bench_lua: %s\n", lua_tostring(L, -1));
     lua_pop(L, 1);
-    return;
+    return LUA_NOREF;
   }
-  int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : st) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    if (lua_pcall(L, 0, 0, 0) != 0) {
-      st.SkipWithError(lua_tostring(L, -1));
-      lua_pop(L, 1);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+bool CallChunk(lua_State* L, int fn) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+  if (lua_pcall(L, 0, 0, 0) == 0) return true;
+  std::fprintf(stderr, "bench_lua: %s\n", lua_tostring(L, -1));
+  lua_pop(L, 1);
+  return false;
+}
+
+void RunChunk(benchmark::State& st, const char* body) {
+  lua_State* L = F().state.L();
+  int fn = LoadChunk(L, body);
+  for (auto _ : st)
+    if (fn == LUA_NOREF || !CallChunk(L, fn)) {
+      st.SkipWithError("the chunk failed");
       break;
     }
-  }
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
   st.SetItemsProcessed(st.iterations() * kCallsPerChunk);
+}
+
+// bound/bare time ratios, one per repetition, by figure.
+std::map<std::string, std::vector<double>> g_ratios;
+
+void RunPair(benchmark::State& st, const std::string& figure, const char* bound, const char* bare) {
+  lua_State* L = F().state.L();
+  int a = LoadChunk(L, bound), b = LoadChunk(L, bare);
+  bench_support::TimeInTurns(
+      st, g_ratios[figure], [&] { return a != LUA_NOREF && CallChunk(L, a); },
+      [&] { return b != LUA_NOREF && CallChunk(L, b); });
+  luaL_unref(L, LUA_REGISTRYINDEX, a);
+  luaL_unref(L, LUA_REGISTRYINDEX, b);
 }
 
 struct Pair {
@@ -163,53 +188,51 @@ const Pair kPairs[] = {
     {"lua_static_property_vs_bare", "local x = Time.frameCount", "local x = bareFrameCount()"},
 };
 
-void BM_BarePcall(benchmark::State& st) {
-  lua_State* L = F().state.L();
-  lua_getglobal(L, "onTarget");
-  int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-  for (auto _ : st) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-    lua::Stack<engine::Node*>::Push(L, F().node);
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
-  }
-  luaL_unref(L, LUA_REGISTRYINDEX, fn);
-}
-
-void BM_DelegateCall(benchmark::State& st) {
+// C++ calling a Lua function with an object: through a delegate against a
+// bare lua_pcall, in turns like the pairs above.
+void BM_DelegateVsPcall(benchmark::State& st) {
   lua_State* L = F().state.L();
   lua_getglobal(L, "onTarget");
   lua::Stack<engine::Delegate<void(engine::Node*)>>::Holder d;
   lua::Stack<engine::Delegate<void(engine::Node*)>>::Get(L, -1, d);
-  lua_pop(L, 1);
-  for (auto _ : st) d(F().node);
+  int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+  bench_support::TimeInTurns(
+      st, g_ratios["lua_delegate_call_vs_bare_pcall"],
+      [&] {
+        for (int i = 0; i < 100; ++i) d(F().node);
+        return true;
+      },
+      [&] {
+        for (int i = 0; i < 100; ++i) {
+          lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+          lua::Stack<engine::Node*>::Push(L, F().node);
+          if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+        }
+        return true;
+      });
+  luaL_unref(L, LUA_REGISTRYINDEX, fn);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Pair& p : kPairs) {
-    benchmark::RegisterBenchmark((std::string("bound/") + p.figure).c_str(),
-                                 [code = p.bound](benchmark::State& st) { RunChunk(st, code); });
-    benchmark::RegisterBenchmark((std::string("bare/") + p.figure).c_str(),
-                                 [code = p.bare](benchmark::State& st) { RunChunk(st, code); });
-  }
+  for (const Pair& p : kPairs)
+    benchmark::RegisterBenchmark((std::string("pair/") + p.figure).c_str(),
+                                 [p](benchmark::State& st) { RunPair(st, p.figure, p.bound, p.bare); });
+  benchmark::RegisterBenchmark("bare/property_read", [](benchmark::State& st) { RunChunk(st, kPairs[0].bare); });
+  benchmark::RegisterBenchmark("bare/method", [](benchmark::State& st) { RunChunk(st, kPairs[2].bare); });
   benchmark::RegisterBenchmark("ffi/property_read", [](benchmark::State& st) { RunChunk(st, "local x = ffiLayer(ffiNode)"); });
   benchmark::RegisterBenchmark("ffi/method", [](benchmark::State& st) { RunChunk(st, "ffiSetActive(ffiNode, true)"); });
-  benchmark::RegisterBenchmark("BM_BarePcall", BM_BarePcall);
-  benchmark::RegisterBenchmark("BM_DelegateCall", BM_DelegateCall);
+  benchmark::RegisterBenchmark("BM_DelegateVsPcall", BM_DelegateVsPcall);
 
   auto times = bench_support::RunBest(argc, argv, 5);
   auto perCall = [&](const std::string& name) { return times.Ns(name) / kCallsPerChunk; };
-  for (const Pair& p : kPairs) {
-    double bare = perCall(std::string("bare/") + p.figure);
-    bench_support::PrintFigure(p.figure, bare > 0 ? perCall(std::string("bound/") + p.figure) / bare : 0, "<=1.5");
-  }
+  for (const Pair& p : kPairs) bench_support::PrintFigure(p.figure, bench_support::Median(g_ratios[p.figure]), "<=1.5");
   bench_support::PrintInfo("lua_ffi_property_read", perCall("ffi/property_read"), "ns per call (go.layer through the FFI; bare: " +
-                           std::to_string(perCall("bare/lua_property_read_vs_bare")) + " ns)");
+                           std::to_string(perCall("bare/property_read")) + " ns)");
   bench_support::PrintInfo("lua_ffi_method", perCall("ffi/method"), "ns per call (go:SetActive through the FFI; bare: " +
-                           std::to_string(perCall("bare/lua_method_vs_bare")) + " ns)");
-  double pcall = times.Ns("BM_BarePcall");
-  bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", pcall > 0 ? times.Ns("BM_DelegateCall") / pcall : 0, "<=1.5");
+                           std::to_string(perCall("bare/method")) + " ns)");
+  bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", bench_support::Median(g_ratios["lua_delegate_call_vs_bare_pcall"]), "<=1.5");
   benchmark::Shutdown();
   return 0;
 }

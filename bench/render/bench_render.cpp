@@ -150,6 +150,9 @@ void BM_FontAtlasRequests(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto font = Font::FromFile(kCjkFont, 24);
+    // The face opens on first use; the baseline opens its face outside the
+    // timing too, so both measure adding glyphs only.
+    font->RequestCharactersInTexture("a", 24);
     state.ResumeTiming();
     font->RequestCharactersInTexture(text, 24);
     benchmark::DoNotOptimize(font->texture()->version());

@@ -5,6 +5,8 @@
 //   INFO <name> value=<v> <what it is>          (reference figures, no target)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -44,6 +46,49 @@ inline void PrintFigure(const std::string& name, double ratio, const std::string
 
 inline void PrintInfo(const std::string& name, double value, const std::string& what) {
   std::printf("INFO %s value=%.3f %s\n", name.c_str(), value, what.c_str());
+}
+
+// Runs `measured` and `limit` in turns on every iteration, timing each, and
+// appends measured time / limit time to `ratios`. Load from other work on the
+// machine then falls on both alike, so the ratio holds where two separately
+// timed benchmarks would drift apart. `reset`, untimed, runs before the first
+// turn and after every turn (to undo what the turn did). Any of them returns
+// false to stop.
+template <class Measured, class Limit, class Reset>
+void TimeInTurns(benchmark::State& state, std::vector<double>& ratios, Measured measured, Limit limit, Reset reset) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration measuredTime{}, limitTime{};
+  bool ok = reset();
+  bool measuredFirst = true;
+  for (auto _ : state) {
+    // Which goes first alternates: the second finds the caches warmed by the first.
+    auto t0 = Clock::now();
+    ok = ok && (measuredFirst ? measured() : limit());
+    auto t1 = Clock::now();
+    ok = ok && (measuredFirst ? limit() : measured());
+    auto t2 = Clock::now();
+    ok = ok && reset();
+    if (!ok) {
+      state.SkipWithError("a step failed");
+      return;
+    }
+    measuredTime += measuredFirst ? t1 - t0 : t2 - t1;
+    limitTime += measuredFirst ? t2 - t1 : t1 - t0;
+    measuredFirst = !measuredFirst;
+  }
+  if (limitTime.count() > 0)
+    ratios.push_back(std::chrono::duration<double>(measuredTime) / std::chrono::duration<double>(limitTime));
+}
+
+template <class Measured, class Limit>
+void TimeInTurns(benchmark::State& state, std::vector<double>& ratios, Measured measured, Limit limit) {
+  TimeInTurns(state, ratios, measured, limit, [] { return true; });
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // Runs every registered benchmark and returns the collector with their times.

@@ -50,8 +50,7 @@ bool EventManager::RemoveListener(uint32_t eventId, const EventHandler& handler)
   return true;
 }
 
-EventManager::Chain* EventManager::FindChain(uint32_t eventId) {
-  if (_lastChain && _lastId == eventId) return _lastChain;
+EventManager::Chain* EventManager::FindChainSlow(uint32_t eventId) {
   auto it = _listenerMap.find(eventId);
   if (it == _listenerMap.end()) return nullptr;
   _lastId = eventId;

@@ -52,7 +52,11 @@ class EventManager final : public IEventMgr {
   // The chain of the id looked up last: a frame raises the same few ids
   // again and again, and the hashed lookup costs more than the delivery.
   // Safe to keep because keys are never erased.
-  Chain* FindChain(uint32_t eventId);
+  Chain* FindChain(uint32_t eventId) {
+    if (_lastChain && _lastId == eventId) return _lastChain;
+    return FindChainSlow(eventId);
+  }
+  Chain* FindChainSlow(uint32_t eventId);
   uint32_t _lastId = 0;
   Chain* _lastChain = nullptr;
 };

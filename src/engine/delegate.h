@@ -120,9 +120,9 @@ class HandlerChain {
     for (const Handler& h : entries_) Leave(h);
   }
 
-  void Add(Handler h) {
+  void Add(const Handler& h) {
     Join(h);
-    Writable().push_back(std::move(h));
+    Writable().push_back(h);
   }
   // Removes the last entry equal to `h`; returns whether one was removed.
   bool Remove(const Handler& h) {
@@ -176,12 +176,14 @@ class HandlerChain {
  private:
   // The list to change: when an invocation walks the current one, a copy.
   std::vector<Handler>& Writable() {
-    if (walked_) {
-      retired_.push_back(std::move(entries_));
-      entries_ = retired_.back();
-      walked_ = false;
-    }
+    if (walked_) [[unlikely]]
+      Detach();
     return entries_;
+  }
+  [[gnu::noinline]] void Detach() {
+    retired_.push_back(std::move(entries_));
+    entries_ = retired_.back();
+    walked_ = false;
   }
   void Join(const Handler& h) const {
     if (!h.impl_) return;

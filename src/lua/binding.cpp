@@ -235,6 +235,52 @@ void SetStaticMetatable(lua_State* L, ClassInfo* info) {
   lua_setmetatable(L, -2);
 }
 
+// The member tables of a class and which of their names it owns.
+enum class Members { Methods, Getters, Setters };
+int MembersRef(const ClassInfo* c, Members m) {
+  return m == Members::Methods ? c->methodsRef : m == Members::Getters ? c->gettersRef : c->settersRef;
+}
+const std::unordered_set<std::string>& Own(const ClassInfo* c, Members m) {
+  return m == Members::Methods ? c->ownMethods : m == Members::Getters ? c->ownGetters : c->ownSetters;
+}
+
+// Copies the value on top (left there) into the member tables of the
+// classes derived from `cls` that do not define `name` themselves, all the
+// way down.
+void CopyDown(lua_State* L, const ClassInfo* cls, Members m, const std::string& name) {
+  for (const ClassInfo* d : cls->derived) {
+    if (Own(d, m).count(name)) continue;
+    PushRef(L, MembersRef(d, m));
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    CopyDown(L, d, m, name);
+  }
+}
+
+// Copies every member of `base` that `cls` does not define into `cls` and
+// its derived classes.
+void Inherit(lua_State* L, const ClassInfo* cls, const ClassInfo* base, Members m) {
+  PushRef(L, MembersRef(base, m));
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING) {
+      std::string name = lua_tostring(L, -2);
+      if (!Own(cls, m).count(name)) {
+        PushRef(L, MembersRef(cls, m));
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        CopyDown(L, cls, m, name);
+      }
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
 void InitTables(lua_State* L, ClassInfo* info) {
   detail::PushTablePath(L, info->name);
   info->tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -536,17 +582,9 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
 void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   cls->base = base;
   base->derived.push_back(cls);
-  // Property tables inherit the base's through plain __index chaining.
-  for (auto [mine, theirs] : {std::pair{cls->gettersRef, base->gettersRef}, std::pair{cls->settersRef, base->settersRef},
-                              std::pair{cls->methodsRef, base->methodsRef}}) {
-    PushRef(L, mine);
-    lua_newtable(L);
-    lua_pushliteral(L, "__index");
-    PushRef(L, theirs);
-    lua_rawset(L, -3);
-    lua_setmetatable(L, -2);
-    lua_pop(L, 1);
-  }
+  // The member tables hold the base's members too (copied down), so a
+  // lookup needs no chain of tables.
+  for (Members m : {Members::Methods, Members::Getters, Members::Setters}) Inherit(L, cls, base, m);
   if (base->hasGetters) UsePropertyIndex(L, cls);
 }
 
@@ -559,6 +597,10 @@ void SetFunction(lua_State* L, ClassInfo* info, const std::string& name) {
     lua_rawset(L, -3);
     lua_pop(L, 1);
   }
+  if (info->methodsRef != LUA_NOREF) {
+    info->ownMethods.insert(name);
+    CopyDown(L, info, Members::Methods, name);
+  }
   lua_pop(L, 1);
 }
 
@@ -567,13 +609,23 @@ void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool ha
   lua_pushlstring(L, name.data(), name.size());
   lua_pushvalue(L, -3);
   lua_rawset(L, -3);
-  lua_pop(L, 2);
+  lua_pop(L, 1);
+  if (!isStatic) {
+    info->ownGetters.insert(name);
+    CopyDown(L, info, Members::Getters, name);
+  }
+  lua_pop(L, 1);
   if (hasSetter) {
     PushRef(L, isStatic ? info->staticSettersRef : info->settersRef);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
-    lua_pop(L, 2);
+    lua_pop(L, 1);
+    if (!isStatic) {
+      info->ownSetters.insert(name);
+      CopyDown(L, info, Members::Setters, name);
+    }
+    lua_pop(L, 1);
   }
   if (!isStatic) UsePropertyIndex(L, info);
 }

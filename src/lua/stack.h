@@ -239,8 +239,8 @@ struct Stack<std::string> {
   static std::string Name(lua_State*) { return "string"; }
 };
 
-// C strings and views are pushed as strings; as arguments they point into a
-// copy that lives for the call.
+// C strings are pushed as strings; as arguments they point into a copy that
+// lives for the call.
 template <>
 struct Stack<const char*> {
   using Holder = std::string;
@@ -253,13 +253,22 @@ struct Stack<const char*> {
   static std::string Name(lua_State*) { return "string"; }
 };
 
+// A view argument points into the Lua string itself: the argument stays on
+// the stack, so the string lives for the call, and nothing is copied.
 template <>
 struct Stack<std::string_view> {
-  using Holder = std::string;
+  using Holder = std::string_view;
   static constexpr bool kOptional = false;
   static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
-  static bool Get(lua_State* L, int idx, Holder& h) { return Stack<std::string>::Get(L, idx, h); }
-  static std::string_view Pass(Holder& h) { return h; }
+  static bool Get(lua_State* L, int idx, Holder& h) {
+    int t = lua_type(L, idx);
+    if (t != LUA_TSTRING && t != LUA_TNUMBER) return false;
+    size_t n = 0;
+    const char* s = lua_tolstring(L, idx, &n);  // a number becomes a string in its slot
+    h = std::string_view(s, n);
+    return true;
+  }
+  static std::string_view Pass(Holder h) { return h; }
   static std::string Name(lua_State*) { return "string"; }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/ui_lua.h"
 
 #include "engine/node.h"
+#include "engine/ui/utf8.h"
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
@@ -29,7 +30,7 @@ void PushCharLike(lua_State* L, int like, char32_t c) {
     lua_pushnumber(L, static_cast<lua_Number>(c));
   } else {
     std::string text;
-    util::AppendUtf8(text, c);
+    engine::ui::AppendUtf8(text, c);
     lua_pushlstring(L, text.data(), text.size());
   }
 }

@@ -24,12 +24,8 @@ bool ForEachCodePoint(std::string_view text, F&& f) {
   return true;
 }
 
-// Appends the UTF-8 form of `cp` (U+FFFD for surrogates and values above U+10FFFF).
-void AppendUtf8(std::string& out, char32_t cp);
-
-// The code points of the text, and the UTF-8 text of code points.
+// The code points of the text (see DecodeUtf8At for malformed bytes).
 std::u32string ToCodePoints(std::string_view text);
-std::string FromCodePoints(std::u32string_view text);
 
 // The Unicode white space characters (the set a text trim removes).
 bool IsWhiteSpace(char32_t cp);

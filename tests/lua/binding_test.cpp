@@ -120,6 +120,26 @@ TEST_F(BindingTest, BaseClassMembersAreReachable) {
   EXPECT_NE(Fail("Dog.New().fetched = 1").find("Dog.fetched is read-only"), std::string::npos);
 }
 
+// Derived classes find inherited members in their own tables; registering in
+// any order (the base's members after the derived class, an override before
+// the base's member) must keep the rules: the nearest class's member wins.
+TEST_F(BindingTest, MembersRegisteredAfterTheBaseFollowTheNearestClass) {
+  lua::ClassBuilder<Dog>(state_, "Dog").Method("Greet", [](Dog&) { return std::string("dog greets"); });
+  lua::ClassBuilder<Animal>(state_, "Animal")
+      .Method("Greet", [](Animal&) { return std::string("animal greets"); })
+      .Method("Describe", [](Animal& a) { return a.name + " with " + std::to_string(a.legs) + " legs"; })
+      .Property("kind", [](Animal&) { return std::string("beast"); }, [](Animal& a, std::string v) { a.name = v; });
+  Run(R"(
+    local d, a = Dog.New(), Animal.New()
+    assert(d:Greet() == "dog greets", "the derived class's own member stays")
+    assert(a:Greet() == "animal greets")
+    assert(d:Describe() == "animal with 4 legs", "a base method registered later reaches the derived class")
+    assert(d.kind == "beast", "and a base property")
+    d.kind = "rex"
+    assert(d.name == "rex", "and its setter")
+  )");
+}
+
 TEST_F(BindingTest, EnumsAreReadOnlyNumbersNestedInTheirClass) {
   Run(R"(
     assert(Dog.Mood.Calm == 0 and Dog.Mood.Happy == 1 and Dog.Mood.Angry == 5)

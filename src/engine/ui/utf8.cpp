@@ -3,6 +3,7 @@
 namespace engine::ui {
 
 void AppendUtf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;  // no UTF-8 form: the replacement character
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

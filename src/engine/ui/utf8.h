@@ -4,7 +4,7 @@
 
 namespace engine::ui {
 
-// Appends a code point as UTF-8.
+// Appends a code point as UTF-8 (U+FFFD for surrogates and values past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);
 // UTF-8 of code points.
 std::string ToUtf8(const std::u32string& s);
