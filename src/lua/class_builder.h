@@ -128,6 +128,7 @@ class TableBuilder {
     detail::PushDelegateConstructor(L_, Qualified(name));
     detail::SetFunction(L_, info_, name);
     Record(name, MemberKind::DelegateType, [] { return std::string("(function) -> function"); }, 1, 1);
+    registry_->SetLastParams({"fn"});
     return self();
   }
 
@@ -148,7 +149,7 @@ class TableBuilder {
   std::string Qualified(const std::string& name) const { return path_ + "." + name; }
   void Record(const std::string& member, MemberKind kind, std::function<std::string()> sig, int min, int max,
               std::string base = {}) {
-    registry_->Add(Entry{path_, member, kind, std::move(sig), min, max, std::move(base)});
+    registry_->Add(Entry{path_, member, kind, std::move(sig), min, max, std::move(base), {}});
   }
   template <class R, class Args>
   void RecordFunction(const std::string& name, MemberKind kind) {
@@ -209,7 +210,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
     }
     info_->toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     detail::SetBase(L_, info_, base);
-    this->registry_->Add(Entry{this->path_, "", MemberKind::Class, nullptr, 0, 0, base->name});
+    this->registry_->Add(Entry{this->path_, "", MemberKind::Class, nullptr, 0, 0, base->name, {}});
     return *this;
   }
 
@@ -230,12 +231,17 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   // An instance function written outside the class: fn(T& self, args...).
   template <class F>
   ClassBuilder& Method(const std::string& name, F fn) {
-    using Tr = Callable<F>;
-    using Args = typename DropFirst<typename Tr::Args>::Type;
-    PushMethod<T>(L_, Qualified(name), std::move(fn));
-    detail::SetFunction(L_, info_, name);
-    this->template RecordFunction<typename Tr::Ret, Args>(name, MemberKind::Function);
-    return *this;
+    // A member function has no self among its arguments: nothing to drop.
+    if constexpr (std::is_member_function_pointer_v<F>) {
+      return Function(name, fn);
+    } else {
+      using Tr = Callable<F>;
+      using Args = typename DropFirst<typename Tr::Args>::Type;
+      PushMethod<T>(L_, Qualified(name), std::move(fn));
+      detail::SetFunction(L_, info_, name);
+      this->template RecordFunction<typename Tr::Ret, Args>(name, MemberKind::Function);
+      return *this;
+    }
   }
 
   // `Class.New(args...)` constructing a T that Lua owns.
@@ -320,15 +326,15 @@ class EnumBuilder {
  public:
   EnumBuilder(State& state, std::string path) : state_(state), path_(std::move(path)) {
     detail::NewEnum(state.L(), path_);
-    state.registry().Add(Entry{path_, "", MemberKind::Enum, nullptr, 0, 0, {}});
+    state.registry().Add(Entry{path_, "", MemberKind::Enum, nullptr, 0, 0, {}, {}});
     state.registry().Add(Entry{path_, "IntToEnum", MemberKind::StaticFunction,
-                               [] { return std::string("(number) -> number"); }, 1, 1, {}});
+                               [] { return std::string("(number) -> number"); }, 1, 1, {}, {"value"}});
   }
   EnumBuilder& Value(const std::string& name, E value) {
     auto n = static_cast<lua_Number>(static_cast<int64_t>(value));
     detail::SetEnumValue(state_.L(), path_, name, n);
     std::string text = std::to_string(static_cast<int64_t>(value));
-    state_.registry().Add(Entry{path_, name, MemberKind::EnumValue, [text] { return "= " + text; }, 0, 0, {}});
+    state_.registry().Add(Entry{path_, name, MemberKind::EnumValue, [text] { return "= " + text; }, 0, 0, {}, {}});
     return *this;
   }
 

@@ -165,8 +165,8 @@ void RegisterUiWidgetClasses(lua::State& s) {
 
 void RegisterUiClasses(lua::State& s) {
   lua::StaticLibraryBuilder(s, "ArabicUtils")
-      .RawFunction("ContainsInArray", &ContainsInArray, "(table chars, char c) -> number")
-      .RawFunction("GetExChar", &GetExChar, "(char c, UyHarp form) -> char")
+      .RawFunction("ContainsInArray", &ContainsInArray, "(table, char) -> number")
+      .RawFunction("GetExChar", &GetExChar, "(char, UyHarp) -> char")
       .StaticFunction("ToEx", [](const std::string& w) { return ArabicUtils::ToEx(std::string_view(w)); })
       .StaticFunction("ProLA_HAMZE", [](const std::string& w) { return ArabicUtils::ProLA_HAMZE(std::string_view(w)); })
       .StaticFunction("ToBase", [](const std::string& t) { return ArabicUtils::ToBase(std::string_view(t)); })

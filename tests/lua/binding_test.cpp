@@ -260,7 +260,7 @@ TEST_F(BindingTest, RegistryDescribesTheSurface) {
                            "- `NetWriter.IsSocket : boolean` — variable", "## Dog (class, base Animal)",
                            "## Dog.Mood (enum)", "- `Dog.Mood.Angry : = 5` — enum value",
                            "- `Geometry.Half(number?) -> number?` — static function",
-                           "- `Emitter.IntDelegate(function) -> function` — delegate type"}) {
+                           "- `Emitter.IntDelegate(fn: function) -> function` — delegate type"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
 }

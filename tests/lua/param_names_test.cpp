@@ -35,5 +35,32 @@ TEST_F(LuaTest, ARegistrationNamesItsOwnParameters) {
   EXPECT_NE(doc.str().find("`Sum.Add(left: number, right: number) -> number`"), std::string::npos) << doc.str();
 }
 
+struct MonthView {
+  int year = 0, month = 0;
+  void Show(int y, int m) {
+    year = y;
+    month = m;
+  }
+};
+enum class Side { Left, Right };
+
+// A member function registered as a Method keeps every argument in the
+// documentation (there is no self among them to drop) and still takes them
+// all when called; enums and delegate types name their one parameter.
+TEST_F(LuaTest, MembersRegisteredAnyWayDocumentEveryArgumentWithAName) {
+  lua::ClassBuilder<MonthView>(state_, "MonthView")
+      .Constructor<>()
+      .Method("Show", &MonthView::Show)
+      .ReadOnly("month", &MonthView::month)
+      .DelegateType("DayDelegate");
+  lua::EnumBuilder<Side>(state_, "Side").Value("Left", Side::Left).Value("Right", Side::Right);
+  std::ostringstream doc;
+  state_.registry().WriteMarkdown(doc);
+  EXPECT_NE(doc.str().find("`MonthView:Show(number, number)`"), std::string::npos) << doc.str();
+  EXPECT_NE(doc.str().find("`MonthView.DayDelegate(fn: function) -> function`"), std::string::npos) << doc.str();
+  EXPECT_NE(doc.str().find("`Side.IntToEnum(value: number) -> number`"), std::string::npos) << doc.str();
+  Run("local v = MonthView.New(); v:Show(2026, 3); assert(v.month == 3)");
+}
+
 }  // namespace
 }  // namespace luatest
