@@ -1,8 +1,8 @@
 #include "ui/ui_lua.h"
 
 #include "engine/node.h"
-#include "engine/ui/utf8.h"
 #include "engine/templates/node_template.h"
+#include "engine/ui/utf8.h"
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
 #include "ui/lists_lua.h"
