@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "hud/hud_system.h"
 #include "scene/hud_stage/player_mng.h"
 
 PlayerMng* HudStage::Build() {
@@ -31,7 +32,11 @@ PlayerMng* HudStage::Build() {
   floor->mesh = engine::Mesh::CreatePlane(12, 12, 12);
   floor->material = std::make_shared<engine::Material>("Standard");
   floor->material->SetColor({0.42f, 0.58f, 0.36f, 1});
-  return engine::Node::Create("PlayerMng", root)->AddComponent<PlayerMng>();
+  PlayerMng* mng = engine::Node::Create("PlayerMng", root)->AddComponent<PlayerMng>();
+  mng->showNumber = [](engine::Node& n, const StageNumber& s) {
+    HUDSystem::AddHudNumber(&n, static_cast<int32_t>(s.type), true, s.value, s.showHead, s.showPlus, s.showMinus);
+  };
+  return mng;
 }
 
 void HudStage::Start() {
