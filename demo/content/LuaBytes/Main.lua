@@ -24,7 +24,7 @@ function Main()
     LogUtils.Log("demo: {0} the {1} of level {2} stands in the world", hero.name, params:Get("class"), params:Get("level"))
   end
   hud.Start(world)
-  uiScreen.Show()
+  require("demo.widgets").Attach(uiScreen.Show())
   yard.Start(world, hero)
   village.Build()  -- lights, sounds and villagers walking on a navigation mesh
   -- The start screens may go: the game is ready to be played.
