@@ -28,7 +28,7 @@ TEST_F(WidgetTest, MessageBoxRunsOnlyTheLatestActionsAndHidesItself) {
   mb->ConfirmBtn = confirm;
   mb->CancelBtn = cancel;
   mb->TipText = tip;
-  mb->Awake();  // the references are set after the component was added
+  player->Step(1);  // the box listens from its first frame
   std::string ran;
   mb->Show("first", [&] { ran += "confirm1 "; }, [&] { ran += "cancel1 "; });
   mb->Show("second", [&] { ran += "confirm2 "; }, [&] { ran += "cancel2 "; });
