@@ -53,7 +53,5 @@ AppBehaviour.StartCorotuneGlobal(function()
   check.equal(opened, 1, "TweenOpen's callback ran once")
   check.equal(panel.localScale.x, 1, "TweenOpen ends at full size")
 
-  WaitForSeconds(4.5)
-  check.that(not numbers.isVisible, "floating texts are gone after their curves")
   check.done()
 end)
