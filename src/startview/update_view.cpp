@@ -49,7 +49,8 @@ float Ratio(const ProgressEvent& p) {
   return p.TotalCnt > 0 ? static_cast<float>(p.CurCnt) / static_cast<float>(p.TotalCnt) : 0.0f;
 }
 
-engine::Routine AnswerLater(engine::Handle<CommonMessageBox> box, const int* shown, int which, PromptAnswer answer) {
+engine::Routine AnswerLater(engine::Handle<CommonMessageBox> box, std::shared_ptr<const int> shown, int which,
+                            PromptAnswer answer) {
   co_await engine::NextFrame{};
   CommonMessageBox* b = box.Get();
   if (!b || !b->isShowing() || *shown != which) co_return;
@@ -157,9 +158,9 @@ void UpdateView::Prompt(const std::string& text, engine::Delegate<void()> onConf
   }
   box->Show(text, std::move(onConfirm), std::move(onCancel));
   LogUtils::LogWarning("prompt: {0}", text);
-  const int which = ++promptsShown_;
+  const int which = ++*promptsShown_;
   const PromptAnswer answer = PromptAnswerSetting();
-  if (answer != PromptAnswer::Wait) AppBehaviour::StartCorotuneGlobal(AnswerLater(_tipBox, &promptsShown_, which, answer));
+  if (answer != PromptAnswer::Wait) AppBehaviour::StartCorotuneGlobal(AnswerLater(_tipBox, promptsShown_, which, answer));
 }
 
 void UpdateView::Prompt(const std::string& text, uint32_t confirmEvent) {
