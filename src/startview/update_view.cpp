@@ -77,7 +77,7 @@ std::string PercentText(int curCnt, int totalCnt) {
   return text + "%";
 }
 
-UpdateView::UpdateView() {
+UpdateView::UpdateView() : bus_(AppMgr::EventManagerShared()) {
   Listen(Events::ExtractStart, &UpdateView::OnStartExtract);
   Listen(Events::ExtractProgress, &UpdateView::OnExtractProgress);
   Listen(Events::ExtractFinish, &UpdateView::OnFinishExtract);
@@ -118,19 +118,20 @@ UpdateView::UpdateView() {
 }
 
 UpdateView::~UpdateView() {
-  for (const Listener& l : listeners_) AppMgr::EventManager()->RemoveListener(l.event, l.handler);
+  if (std::shared_ptr<IEventMgr> bus = bus_.lock())
+    for (const Listener& l : listeners_) bus->RemoveListener(l.event, l.handler);
 }
 
 void UpdateView::Listen(uint32_t event, void (UpdateView::*handler)(const EventPtr&)) {
   EventHandler h([this, handler](const EventPtr& e) { (this->*handler)(e); });
-  AppMgr::EventManager()->AddListener(event, h);
+  if (std::shared_ptr<IEventMgr> bus = bus_.lock()) bus->AddListener(event, h);
   listeners_.push_back({event, std::move(h)});
 }
 
 void UpdateView::StopListening(uint32_t event) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
     if (it->event != event) continue;
-    AppMgr::EventManager()->RemoveListener(event, it->handler);
+    if (std::shared_ptr<IEventMgr> bus = bus_.lock()) bus->RemoveListener(event, it->handler);
     listeners_.erase(it);
     return;
   }

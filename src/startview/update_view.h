@@ -90,6 +90,9 @@ class UpdateView final : public vesk::IUpdater {
   engine::Handle<engine::Node> _progresSliderObj;
   engine::Handle<CommonMessageBox> _tipBox;
   engine::Handle<engine::Node> _gameInitView;
+  // The bus it listens on; weak, so a view that outlives the bus at exit
+  // leaves it alone.
+  std::weak_ptr<IEventMgr> bus_;
   std::vector<Listener> listeners_;
   // Tells a prompt's automatic answer whether it is still the one showing;
   // shared with the answer's routine, which may outlive the view.
