@@ -49,7 +49,8 @@ float Ratio(const ProgressEvent& p) {
   return p.TotalCnt > 0 ? static_cast<float>(p.CurCnt) / static_cast<float>(p.TotalCnt) : 0.0f;
 }
 
-engine::Routine AnswerLater(engine::Handle<CommonMessageBox> box, const int* shown, int which, PromptAnswer answer) {
+engine::Routine AnswerLater(engine::Handle<CommonMessageBox> box, std::shared_ptr<const int> shown, int which,
+                            PromptAnswer answer) {
   co_await engine::NextFrame{};
   CommonMessageBox* b = box.Get();
   if (!b || !b->isShowing() || *shown != which) co_return;
@@ -76,7 +77,7 @@ std::string PercentText(int curCnt, int totalCnt) {
   return text + "%";
 }
 
-UpdateView::UpdateView() {
+UpdateView::UpdateView() : bus_(AppMgr::EventManagerShared()) {
   Listen(Events::ExtractStart, &UpdateView::OnStartExtract);
   Listen(Events::ExtractProgress, &UpdateView::OnExtractProgress);
   Listen(Events::ExtractFinish, &UpdateView::OnFinishExtract);
@@ -117,19 +118,20 @@ UpdateView::UpdateView() {
 }
 
 UpdateView::~UpdateView() {
-  for (const Listener& l : listeners_) AppMgr::EventManager()->RemoveListener(l.event, l.handler);
+  if (std::shared_ptr<IEventMgr> bus = bus_.lock())
+    for (const Listener& l : listeners_) bus->RemoveListener(l.event, l.handler);
 }
 
 void UpdateView::Listen(uint32_t event, void (UpdateView::*handler)(const EventPtr&)) {
   EventHandler h([this, handler](const EventPtr& e) { (this->*handler)(e); });
-  AppMgr::EventManager()->AddListener(event, h);
+  if (std::shared_ptr<IEventMgr> bus = bus_.lock()) bus->AddListener(event, h);
   listeners_.push_back({event, std::move(h)});
 }
 
 void UpdateView::StopListening(uint32_t event) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
     if (it->event != event) continue;
-    AppMgr::EventManager()->RemoveListener(event, it->handler);
+    if (std::shared_ptr<IEventMgr> bus = bus_.lock()) bus->RemoveListener(event, it->handler);
     listeners_.erase(it);
     return;
   }
@@ -157,9 +159,9 @@ void UpdateView::Prompt(const std::string& text, engine::Delegate<void()> onConf
   }
   box->Show(text, std::move(onConfirm), std::move(onCancel));
   LogUtils::LogWarning("prompt: {0}", text);
-  const int which = ++promptsShown_;
+  const int which = ++*promptsShown_;
   const PromptAnswer answer = PromptAnswerSetting();
-  if (answer != PromptAnswer::Wait) AppBehaviour::StartCorotuneGlobal(AnswerLater(_tipBox, &promptsShown_, which, answer));
+  if (answer != PromptAnswer::Wait) AppBehaviour::StartCorotuneGlobal(AnswerLater(_tipBox, promptsShown_, which, answer));
 }
 
 void UpdateView::Prompt(const std::string& text, uint32_t confirmEvent) {

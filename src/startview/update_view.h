@@ -4,6 +4,7 @@
 // prompt box) during the content update, then the game-init screen
 // (template "GameInitView") until the scripts report the game ready. Driven
 // by the boot's event bus; its prompts answer with retry events or quit.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ class UpdateView final : public vesk::IUpdater {
   engine::Handle<engine::Node> _progresSliderObj;
   engine::Handle<CommonMessageBox> _tipBox;
   engine::Handle<engine::Node> _gameInitView;
+  // The bus it listens on; weak, so a view that outlives the bus at exit
+  // leaves it alone.
+  std::weak_ptr<IEventMgr> bus_;
   std::vector<Listener> listeners_;
-  int promptsShown_ = 0;  // tells a prompt's automatic answer whether it is still the one showing
+  // Tells a prompt's automatic answer whether it is still the one showing;
+  // shared with the answer's routine, which may outlive the view.
+  std::shared_ptr<int> promptsShown_ = std::make_shared<int>(0);
 };

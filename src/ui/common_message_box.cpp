@@ -5,7 +5,7 @@
 #include "engine/ui/text.h"
 #include "ui/lumo_listeners.h"
 
-void CommonMessageBox::Awake() {
+void CommonMessageBox::Start() {
   if (engine::Node* confirm = ConfirmBtn.Get())
     LumoClickListener::Get(confirm)->onClick.Add(VoidDelegate::Bind<&CommonMessageBox::OnConfirm>(this));
   if (engine::Node* cancel = CancelBtn.Get())

@@ -28,7 +28,9 @@ class CommonMessageBox final : public engine::Behaviour {
   void Hide();
   bool isShowing() const;
 
-  void Awake() override;
+  // Listens to the buttons once they are known: a template sets them before
+  // any notice, a script right after adding the box.
+  void Start() override;
 
  private:
   // Hides the box before the action runs, so an action that shows the box

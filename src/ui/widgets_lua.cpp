@@ -21,10 +21,12 @@ void RegisterTweenWidgets(lua::State& s) {
       .StaticFunction("TweenOpen", [](Node* node, std::optional<std::function<void()>> callback) {
         return TweenUtils::TweenOpen(node, callback.value_or(nullptr));
       })
+      .Params({"node", "callback"})
       .StaticFunction("TweenClose", [](Node* node, std::optional<std::function<void()>> callback,
                                        std::optional<bool> tweenAlpha) {
         return TweenUtils::TweenClose(node, callback.value_or(nullptr), tweenAlpha.value_or(false));
-      });
+      })
+      .Params({"node", "callback", "tweenAlpha"});
   lua::ClassBuilder<TweenAlphaLumo>(s, "TweenAlphaLumo")
       .BaseClass<engine::tween::TweenAlpha>()
       .Variable("IncludeChildren", &TweenAlphaLumo::IncludeChildren)
@@ -32,7 +34,8 @@ void RegisterTweenWidgets(lua::State& s) {
       .Property("alpha", &TweenAlphaLumo::alpha, &TweenAlphaLumo::SetAlpha)
       .StaticFunction("Begin", [](Node* node, float duration, float alpha, std::optional<float> delay) {
         return TweenAlphaLumo::Begin(node, duration, alpha, delay.value_or(0));
-      });
+      })
+      .Params({"node", "duration", "alpha", "delay"});
   lua::ClassBuilder<TweenButton>(s, "TweenButton")
       .BaseClass<engine::Behaviour>()
       .Variable("Tweens", &TweenButton::Tweens)
@@ -52,8 +55,11 @@ void RegisterScreenWidgets(lua::State& s) {
       .BaseClass<engine::Behaviour>()
       .Variable("Target", &LumoFollowtarget::Target)
       .Function("SetTarget", &LumoFollowtarget::SetTarget)
+      .Params({"target"})
       .Function("SetCam", &LumoFollowtarget::SetCam)
-      .Function("SetCanvasTrans", &LumoFollowtarget::SetCanvasTrans);
+      .Params({"camera"})
+      .Function("SetCanvasTrans", &LumoFollowtarget::SetCanvasTrans)
+      .Params({"canvasRect"});
   lua::ClassBuilder<FontSetHelper>(s, "FontSetHelper")
       .BaseClass<engine::Behaviour>()
       .Variable("Style", &FontSetHelper::Style)
@@ -69,8 +75,11 @@ void RegisterSmallWidgetClasses(lua::State& s) {
       .Variable("CancelBtn", &CommonMessageBox::CancelBtn)
       .Variable("TipText", &CommonMessageBox::TipText)
       .Function("Show", &CommonMessageBox::Show)
+      .Params({"text", "onConfirm", "onCancel"})
       .Function("OnConfirm", &CommonMessageBox::OnConfirm)
+      .Params({"clicked"})
       .Function("OnCancel", &CommonMessageBox::OnCancel)
+      .Params({"clicked"})
       .Function("Hide", &CommonMessageBox::Hide);
   RegisterTweenWidgets(s);
   RegisterScreenWidgets(s);

@@ -215,11 +215,11 @@ TEST_F(UpdateViewTest, PromptAnswerSettingPressesConfirmOnTheNextFrame) {
 
 TEST_F(UpdateViewTest, ResourceMgrInitedSwapsScreensAndGameInitedRemovesTheInitScreenAfterAFifthOfASecond) {
   UpdateView view;
-  Node* start = view.startScreen();
+  const engine::Handle<Node> start(view.startScreen());
   Trigger(Simple(Events::ResourceMgrInited));
   player->Step(1);  // destruction is deferred to the end of the frame
   EXPECT_EQ(view.startScreen(), nullptr);
-  EXPECT_EQ(engine::Handle<Node>(start).Get(), nullptr);
+  EXPECT_EQ(start.Get(), nullptr) << "destroyed";
   ASSERT_NE(view.gameInitView(), nullptr);
   auto* bus = dynamic_cast<EventManager*>(AppMgr::EventManager());
   for (uint32_t id : {Events::UpdateFail, Events::ResourceMgrInited, Events::DickFull, Events::UpdateProgress})

@@ -3,11 +3,13 @@
 // without graphics, and the screen adapters on several screen shapes.
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/tween/ui_tweener.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/selectable.h"
 #include "ui/common_message_box.h"
 #include "ui/font_set_helper.h"
+#include "ui/lumo_followtarget.h"
 #include "ui/screen_scalers.h"
 #include "ui/tween_widgets.h"
 #include "ui_fixture.h"
@@ -28,7 +30,7 @@ TEST_F(WidgetTest, MessageBoxRunsOnlyTheLatestActionsAndHidesItself) {
   mb->ConfirmBtn = confirm;
   mb->CancelBtn = cancel;
   mb->TipText = tip;
-  mb->Awake();  // the references are set after the component was added
+  player->Step(1);  // the box listens from its first frame
   std::string ran;
   mb->Show("first", [&] { ran += "confirm1 "; }, [&] { ran += "cancel1 "; });
   mb->Show("second", [&] { ran += "confirm2 "; }, [&] { ran += "cancel2 "; });
@@ -145,6 +147,29 @@ TEST_F(WidgetTest, FontSetHelperRestylesTheWholeSubtreeOnce) {
     EXPECT_EQ(t->font, uitest::TestFont());
   }
   EXPECT_FALSE(helper->Set);
+}
+
+TEST_F(WidgetTest, FollowTargetKeepsTheElementOverItsTarget) {
+  Node* eye = Node::Create("Eye");
+  eye->SetTag("MainCamera");
+  auto* camera = eye->AddComponent<engine::Camera>();
+  eye->SetPosition({0, 0, -10});
+  Node* hero = Node::Create("Hero");
+  Node* badge = Rect("Badge", 0, 0, 20, 20);
+  auto* follow = badge->AddComponent<LumoFollowtarget>();
+  player->Step(1);  // the canvas pass has placed the canvas on the screen
+  follow->SetTarget(hero);
+  for (engine::Vec3 at : {engine::Vec3{0, 0, 0}, engine::Vec3{2, 1, 0}, engine::Vec3{-3, -2, 5}}) {
+    hero->SetPosition(at);
+    player->Step(1);
+    const engine::Vec3 screen = camera->WorldToScreenPoint(at);
+    EXPECT_NEAR(badge->position().x, screen.x, 1e-3);
+    EXPECT_NEAR(badge->position().y, screen.y, 1e-3);
+  }
+  const engine::Vec3 last = badge->position();
+  hero->Destroy();
+  player->Step(2);
+  EXPECT_NEAR(badge->position().x, last.x, 1e-3) << "a destroyed target leaves the element where it was";
 }
 
 struct ScreenCase {

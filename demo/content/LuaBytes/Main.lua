@@ -26,7 +26,7 @@ function Main()
     LogUtils.Log("demo: {0} the {1} of level {2} stands in the world", hero.name, params:Get("class"), params:Get("level"))
   end
   hud.Start(world)
-  uiScreen.Show()
+  require("demo.widgets").Attach(uiScreen.Show())
   lists.Show()  -- bag, pager and charts along the right edge
   yard.Start(world, hero)
   village.Build()  -- lights, sounds and villagers walking on a navigation mesh

@@ -2,14 +2,7 @@
 -- through the event system.
 local check = require("check")
 
-local function rect(name, parent, x, y, w, h)
-  local node = GameObject.New(name)
-  if parent then node:SetParent(parent, false) end
-  local rt = node:AddComponent("RectTransform")
-  rt.sizeDelta = {x = w, y = h}
-  rt.anchoredPosition = {x = x, y = y}
-  return node
-end
+local rect = require("ui_nodes").rect
 
 local canvasNode = rect("Canvas", nil, 0, 0, 0, 0)
 canvasNode:AddComponent("Canvas")
