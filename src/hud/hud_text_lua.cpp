@@ -30,7 +30,7 @@ int Add(lua_State* L) {
 void RegisterHudTextClasses(lua::State& s) {
   lua::ClassBuilder<HUDText>(s, "HUDText")
       .BaseClass<engine::Behaviour>()
-      .RawFunction("Add", &Add, "(HUDText self, number|string obj, Color colour, number stay)")
+      .RawFunction("Add", &Add, "(self, number|string, ColorF?, number?)")
       .Variable("fontSize", &HUDText::fontSize)
       .Variable("fontStyle", &HUDText::fontStyle)
       .Variable("applyGradient", &HUDText::applyGradient)
