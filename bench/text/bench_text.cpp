@@ -10,7 +10,7 @@
 
 #include "support/bench_report.h"
 #include "ui/arabic_utils.h"
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const std::vector<std::u32string>& Words() {
 const std::vector<std::string>& Utf8Words() {
   static const std::vector<std::string> words = [] {
     std::vector<std::string> out;
-    for (const auto& w : Words()) out.push_back(engine::ui::ToUtf8(w));
+    for (const auto& w : Words()) out.push_back(engine::ToUtf8(w));
     return out;
   }();
   return words;

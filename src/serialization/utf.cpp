@@ -1,5 +1,7 @@
 #include "serialization/utf.h"
 
+#include "engine/utf8.h"
+
 namespace serialization_detail {
 namespace {
 
@@ -29,26 +31,6 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
   return (c < kMinimum[extra] || !IsScalar(c)) ? kReplacement : c;
 }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (!IsScalar(c)) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodeUtf32LE(std::string_view utf8) {
@@ -67,7 +49,7 @@ std::string DecodeUtf32LE(const uint8_t* units, size_t unitCount) {
     const uint8_t* p = units + 4 * u;
     char32_t c = static_cast<char32_t>(p[0]) | static_cast<char32_t>(p[1]) << 8 |
                  static_cast<char32_t>(p[2]) << 16 | static_cast<char32_t>(p[3]) << 24;
-    AppendUtf8(out, c);
+    engine::AppendUtf8(out, c);
   }
   return out;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 #include "util/utf8.h"
 
 namespace {
@@ -254,16 +254,16 @@ std::u32string ArabicUtils::ToSelawen(std::u32string_view word) {
   return out;
 }
 
-std::string ArabicUtils::ToEx(std::string_view word) { return engine::ui::ToUtf8(ToEx(util::ToCodePoints(word))); }
+std::string ArabicUtils::ToEx(std::string_view word) { return engine::ToUtf8(ToEx(util::ToCodePoints(word))); }
 
 std::string ArabicUtils::ProLA_HAMZE(std::string_view word) {
-  return engine::ui::ToUtf8(ProLA_HAMZE(util::ToCodePoints(word)));
+  return engine::ToUtf8(ProLA_HAMZE(util::ToCodePoints(word)));
 }
 
 std::string ArabicUtils::ToBase(std::string_view text) {
-  return engine::ui::ToUtf8(ToBase(util::ToCodePoints(text)));
+  return engine::ToUtf8(ToBase(util::ToCodePoints(text)));
 }
 
 std::string ArabicUtils::ToSelawen(std::string_view word) {
-  return engine::ui::ToUtf8(ToSelawen(util::ToCodePoints(word)));
+  return engine::ToUtf8(ToSelawen(util::ToCodePoints(word)));
 }

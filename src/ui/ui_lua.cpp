@@ -2,7 +2,7 @@
 
 #include "engine/node.h"
 #include "engine/templates/node_template.h"
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 #include "lua/class_builder.h"
 #include "ui/arabic_utils.h"
 #include "ui/lists_lua.h"
@@ -32,7 +32,7 @@ void PushCharLike(lua_State* L, int like, char32_t c) {
     lua_pushnumber(L, static_cast<lua_Number>(c));
   } else {
     std::string text;
-    engine::ui::AppendUtf8(text, c);
+    engine::AppendUtf8(text, c);
     lua_pushlstring(L, text.data(), text.size());
   }
 }

@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace engine::ui {
 

@@ -9,7 +9,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_resources.h"
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 
 namespace engine::ui {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
-// UTF-8 for the UI toolkit's texts.
+// UTF-8: encoding code points, and decoding that drops malformed bytes.
 #include <string>
 
-namespace engine::ui {
+namespace engine {
 
 // Appends a code point as UTF-8 (U+FFFD for surrogates and values past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);
@@ -12,4 +12,4 @@ std::string ToUtf8(const std::u32string& s);
 // overlong forms, surrogates, values past U+10FFFF) are dropped.
 std::u32string FromUtf8Valid(const std::string& s, size_t maxChars);
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "engine/ui/utf8.h"
+#include "engine/utf8.h"
 
-namespace engine::ui {
+namespace engine {
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;  // no UTF-8 form: the replacement character
@@ -57,4 +57,4 @@ std::u32string FromUtf8Valid(const std::string& s, size_t maxChars) {
   return out;
 }
 
-}  // namespace engine::ui
+}  // namespace engine
