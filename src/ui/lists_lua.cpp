@@ -13,6 +13,7 @@
 #include "lua/function_ref.h"
 #include "lua/state_data.h"
 #include "ui/attr_star_image.h"
+#include "ui/chat_view.h"
 #include "ui/polygon_image.h"
 #include "ui/script_error_kinds.h"
 #include "ui/scroll_list.h"
@@ -210,6 +211,21 @@ void RegisterTable(lua::State& s) {
       .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
 }
 
+void RegisterChat(lua::State& s) {
+  lua::ClassBuilder<ChatView>(s, "ChatView")
+      .BaseClass<engine::Behaviour>()
+      .Function("AddMessage", &ChatView::AddMessage)
+      .Params({"text"})
+      .Function("Clear", &ChatView::Clear)
+      .Function("ScrollToNewest", &ChatView::ScrollToNewest)
+      .Variable("item", &ChatView::item)
+      .Variable("spacing", &ChatView::spacing)
+      .Variable("padding", &ChatView::padding)
+      .Variable("maxMessages", &ChatView::maxMessages)
+      .Property("MessageCount", &ChatView::MessageCount)
+      .Property("AtNewest", &ChatView::AtNewest);
+}
+
 }  // namespace
 
 void RegisterListClasses(lua::State& s) {
@@ -217,6 +233,7 @@ void RegisterListClasses(lua::State& s) {
   RegisterCharts(s);
   RegisterPaging(s);
   RegisterTable(s);
+  RegisterChat(s);
 }
 
 void RegisterListTemplateTypes() {
@@ -239,5 +256,8 @@ void RegisterListTemplateTypes() {
                                               Field("m_Elastic", &ScrollRectTable::m_Elastic),
                                               Field("m_Fixed", &ScrollRectTable::m_Fixed),
                                               Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
+  TemplateRegistry::Register<ChatView>("ChatView", Field("spacing", &ChatView::spacing),
+                                       Field("padding", &ChatView::padding),
+                                       Field("maxMessages", &ChatView::maxMessages));
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }
