@@ -12,21 +12,18 @@ using namespace engine::ui;
 
 namespace {
 
-class ChatTest : public uitest::UiTest {
+class ChatTest : public liststest::ListScreenTest {
  protected:
-  ChatTest() : UiTest(240, 200) {
-    Image* view = AddImage("Chat", 0, 0, 240, 200, {0.1f, 0.1f, 0.14f, 1});
-    view->node()->AddComponent<RectMask2D>();
-    content = EnsureRectTransform(Rect("Content", 0, 0, 240, 200, view->node()));
-    scroll = view->node()->AddComponent<ScrollRect>();
-    scroll->content = content;
-    scroll->horizontal = false;
+  ChatTest() : ListScreenTest(240, 200) {
+    scroll = AddScrollView("Chat", 240, 200);
+    content = scroll->content.Get();
+    Node* view = scroll->node();
     Image* bubble = AddImage("Bubble", 0, 0, 240, 30, {0.25f, 0.3f, 0.45f, 1});
     Text* label = AddText("Label", "", 0, 0, 220, 20, 16, bubble->node());
     EnsureRectTransform(label->node())->Stretch();
     label->horizontalOverflow = HorizontalWrapMode::Wrap;
     bubble->node()->SetActive(false);
-    chat = view->node()->AddComponent<ChatView>();
+    chat = view->AddComponent<ChatView>();
     chat->item = bubble->node();
   }
   static std::string Message(int i) {
