@@ -13,6 +13,7 @@
 #include "lua/function_ref.h"
 #include "lua/state_data.h"
 #include "ui/attr_star_image.h"
+#include "ui/chat_view.h"
 #include "ui/polygon_image.h"
 #include "ui/script_error_kinds.h"
 #include "ui/scroll_list.h"
@@ -73,19 +74,28 @@ void RegisterScrollList(lua::State& s) {
       .Function("Init", &ScrollList::Init)
       .Function("ReBuild", &ScrollList::ReBuild)
       .Function("SetItem", &ScrollList::SetItem)
+      .Params({"template"})
       .Method("SetChildCount", [](ScrollList& l, int count, std::optional<bool> render) {
         l.SetChildCount(count, render.value_or(false));
       })
+      .Params({"count", "render"})
       .Function("AddChild", &ScrollList::AddChild)
+      .Params({"index"})
       .Function("RemoveChild", &ScrollList::RemoveChild)
+      .Params({"index"})
       .Function("SetViewPort", &ScrollList::SetViewPort)
+      .Params({"size"})
       .Function("SetMaxPerLine", &ScrollList::SetMaxPerLine)
+      .Params({"count"})
       .Function("BackTop", &ScrollList::BackTop)
       .Function("BackBottom", &ScrollList::BackBottom)
       .Function("RefreshViewItem", &ScrollList::RefreshViewItem)
       .Function("SetArrangement", &ScrollList::SetArrangement)
+      .Params({"arrangement"})
       .Function("SetHorizontal", &ScrollList::SetHorizontal)
+      .Params({"align"})
       .Function("SetVerticle", &ScrollList::SetVerticle)
+      .Params({"align"})
       .Property("onItemRender",
                 [](ScrollList& l) -> std::optional<ScrollList::OnItemRender> {
                   if (!l.onItemRender) return std::nullopt;
@@ -116,7 +126,9 @@ void RegisterCharts(lua::State& s) {
   lua::ClassBuilder<AttrStarImage>(s, "AttrStarImage")
       .BaseClass<engine::ui::Graphic>()
       .Function("SetMax", &AttrStarImage::SetMax)
+      .Params({"count"})
       .Function("SetValue", &AttrStarImage::SetValue)
+      .Params({"index", "value"})
       .Function("UpdateDisplay", &AttrStarImage::UpdateDisplay)
       .Function("Hide", &AttrStarImage::Hide)
       .Variable("Attributes", &AttrStarImage::Attributes)
@@ -132,6 +144,7 @@ void RegisterCharts(lua::State& s) {
   lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
       .BaseClass<engine::ui::Graphic>()
       .Function("SetEdgeWeights", &PolygonImage::SetEdgeWeights)
+      .Params({"texts"})
       .Property("texture", &PolygonImage::GetTexture, &PolygonImage::SetTexture)
       .Property("mainTexture", &PolygonImage::mainTexture)
       .Property("Weights", [](PolygonImage& p) { return p.edgeWeights.m_Weights; },
@@ -147,11 +160,15 @@ void RegisterPaging(lua::State& s) {
       .BaseClass<engine::Behaviour>()
       .Function("Init", &ScrollPage::Init)
       .Method("OnBeginDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnBeginDrag(*e); })
+      .Params({"eventData"})
       .Method("OnDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnDrag(*e); })
+      .Params({"eventData"})
       .Method("OnEndDrag", [](ScrollPage& p, engine::ui::PointerEventData* e) { if (e) p.OnEndDrag(*e); })
+      .Params({"eventData"})
       .Function("BtnLeftGo", &ScrollPage::BtnLeftGo)
       .Function("BtnRightGo", &ScrollPage::BtnRightGo)
       .Function("MoveToIndex", &ScrollPage::MoveToIndex)
+      .Params({"page"})
       .Function("ResetPage", &ScrollPage::ResetPage)
       .Variable("Smooting", &ScrollPage::Smooting)
       .Variable("IsVertical", &ScrollPage::IsVertical)
@@ -166,7 +183,9 @@ void RegisterPaging(lua::State& s) {
   lua::ClassBuilder<ScrollRectNavigation>(s, "ScrollRectNavigation")
       .BaseClass<engine::Behaviour>()
       .Function("FocusOnItem", &ScrollRectNavigation::FocusOnItem)
-      .Function("ScrollToItem", &ScrollRectNavigation::ScrollToItem);
+      .Params({"item"})
+      .Function("ScrollToItem", &ScrollRectNavigation::ScrollToItem)
+      .Params({"item", "seconds"});
 }
 
 // Not on the game's binding surface, but the demo's ranking is built from Lua.
@@ -174,8 +193,11 @@ void RegisterTable(lua::State& s) {
   lua::ClassBuilder<ScrollRectTable>(s, "ScrollRectTable")
       .BaseClass<engine::Behaviour>()
       .Function("SetData", &ScrollRectTable::SetData)
+      .Params({"count"})
       .Function("SetIndex", &ScrollRectTable::SetIndex)
+      .Params({"position"})
       .Function("Stop", &ScrollRectTable::Stop)
+      .Params({"force"})
       .Function("OnScreenChanged", &ScrollRectTable::OnScreenChanged)
       .Variable("m_Item", &ScrollRectTable::m_Item)
       .Variable("m_Unit", &ScrollRectTable::m_Unit)
@@ -189,6 +211,21 @@ void RegisterTable(lua::State& s) {
       .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
 }
 
+void RegisterChat(lua::State& s) {
+  lua::ClassBuilder<ChatView>(s, "ChatView")
+      .BaseClass<engine::Behaviour>()
+      .Function("AddMessage", &ChatView::AddMessage)
+      .Params({"text"})
+      .Function("Clear", &ChatView::Clear)
+      .Function("ScrollToNewest", &ChatView::ScrollToNewest)
+      .Variable("item", &ChatView::item)
+      .Variable("spacing", &ChatView::spacing)
+      .Variable("padding", &ChatView::padding)
+      .Variable("maxMessages", &ChatView::maxMessages)
+      .Property("MessageCount", &ChatView::MessageCount)
+      .Property("AtNewest", &ChatView::AtNewest);
+}
+
 }  // namespace
 
 void RegisterListClasses(lua::State& s) {
@@ -196,6 +233,7 @@ void RegisterListClasses(lua::State& s) {
   RegisterCharts(s);
   RegisterPaging(s);
   RegisterTable(s);
+  RegisterChat(s);
 }
 
 void RegisterListTemplateTypes() {
@@ -218,5 +256,8 @@ void RegisterListTemplateTypes() {
                                               Field("m_Elastic", &ScrollRectTable::m_Elastic),
                                               Field("m_Fixed", &ScrollRectTable::m_Fixed),
                                               Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
+  TemplateRegistry::Register<ChatView>("ChatView", Field("spacing", &ChatView::spacing),
+                                       Field("padding", &ChatView::padding),
+                                       Field("maxMessages", &ChatView::maxMessages));
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }

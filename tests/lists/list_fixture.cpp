@@ -9,13 +9,21 @@ using namespace engine::ui;
 
 namespace liststest {
 
-ScrollListTest::ScrollListTest(float w, float h) : UiTest(static_cast<int>(w), static_cast<int>(h)), viewW(w), viewH(h) {
-  Image* view = AddImage("List", 0, 0, w, h, {0.12f, 0.13f, 0.18f, 1});
+ScrollRect* ListScreenTest::AddScrollView(const std::string& name, float w, float h) {
+  Image* view = AddImage(name, 0, 0, w, h, {0.11f, 0.12f, 0.17f, 1});
   view->node()->AddComponent<RectMask2D>();
-  content = EnsureRectTransform(Rect("Content", 0, 0, w, h, view->node()));
-  scroll = view->node()->AddComponent<ScrollRect>();
-  scroll->content = content;
-  list = view->node()->AddComponent<ScrollList>();
+  auto* scroll = view->node()->AddComponent<ScrollRect>();
+  scroll->content = EnsureRectTransform(Rect("Content", 0, 0, w, h, view->node()));
+  scroll->horizontal = false;
+  return scroll;
+}
+
+ScrollListTest::ScrollListTest(float w, float h)
+    : ListScreenTest(static_cast<int>(w), static_cast<int>(h)), viewW(w), viewH(h) {
+  scroll = AddScrollView("List", w, h);
+  scroll->horizontal = true;  // the lists choose their own direction
+  content = scroll->content.Get();
+  list = scroll->node()->AddComponent<ScrollList>();
   list->onItemRender = [this](int index, Node* copy) {
     renderedAs[copy] = index;
     ++renders;

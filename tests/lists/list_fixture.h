@@ -16,7 +16,16 @@ namespace liststest {
 void InjectDrag(engine::ui::EventSystem* events, engine::Player* player, engine::Vec2 from, engine::Vec2 delta,
                 int frames);
 
-class ScrollListTest : public uitest::UiTest {
+// A headless screen with a builder for the masked scroll view every list sits on.
+class ListScreenTest : public uitest::UiTest {
+ protected:
+  ListScreenTest(int width, int height) : UiTest(width, height) {}
+  // A w x h view filling the middle of the screen, masked, with a content of
+  // its size and a vertical ScrollRect over it.
+  engine::ui::ScrollRect* AddScrollView(const std::string& name, float w, float h);
+};
+
+class ScrollListTest : public ListScreenTest {
  protected:
   // A view of w x h pixels in the middle of a screen of the same size.
   ScrollListTest(float w = 400, float h = 600);

@@ -15,15 +15,11 @@ using namespace engine::ui;
 namespace {
 
 // A 200 x 300 ranking of 200 x 30 rows.
-class TableTest : public uitest::UiTest {
+class TableTest : public liststest::ListScreenTest {
  protected:
-  TableTest() : UiTest(200, 300) {
-    Image* view = AddImage("Ranking", 0, 0, 200, 300, {0.1f, 0.1f, 0.15f, 1});
-    view->node()->AddComponent<RectMask2D>();
-    Node* content = Rect("Content", 0, 0, 200, 300, view->node());
-    scroll = view->node()->AddComponent<ScrollRect>();
-    scroll->content = EnsureRectTransform(content);
-    scroll->horizontal = false;
+  TableTest() : ListScreenTest(200, 300) {
+    scroll = AddScrollView("Ranking", 200, 300);
+    Node* content = scroll->content->node();
     row = AddImage("Row", 0, 0, 200, 30, {0.3f, 0.4f, 0.6f, 1})->node();
     row->SetActive(false);
     table = content->AddComponent<ScrollRectTable>();

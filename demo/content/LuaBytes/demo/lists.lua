@@ -1,5 +1,5 @@
 -- The demo's lists corner: a bag of 10,000 items in a virtualised ScrollList
--- grid, a ranking in a ScrollRectTable, a three-page pager with dots, an attribute star chart, a radar
+-- grid, a ranking in a ScrollRectTable, a three-page pager with dots, a chat, an attribute star chart, a radar
 -- polygon and a gradient title, on a canvas of their own along the screen's
 -- right edge.
 local M = {}
@@ -126,6 +126,19 @@ local function ranking(panel)
   table:SetData(500)
 end
 
+-- A short chat: a ChatView keeps only the messages in view and follows the newest.
+local function chat(panel)
+  local view = scrollView("Chat", panel, 320, 90, -170, -220)
+  local bubble = template("Bubble", panel, 320, 30, {r = 0.2, g = 0.25, b = 0.38, a = 1}, 15)
+  local text = bubble:Find("Label"):GetComponent("Text")
+  text.alignment = TextAnchor.MiddleLeft
+  local messages = view:AddComponent("ChatView")
+  messages.item = bubble
+  messages:AddMessage("阿青：有人一起去北边的矿洞吗？")
+  messages:AddMessage("铁匠老王：我去！等我修好这把剑。")
+  messages:AddMessage("阿青：好，日落时在营地门口集合。")
+end
+
 local function charts(panel)
   local star = ui("Stars", panel, 50, 50, 90, -200)
   local chart = star:AddComponent("AttrStarImage")
@@ -169,6 +182,7 @@ function M.Show()
   local list = bag(panel)
   pager(panel)
   ranking(panel)
+  chat(panel)
   charts(panel)
   panel:SetActive(os.getenv("BC_DEMO_LISTS") == "1")
   LogUtils.Log("demo: the bag holds {0} items in {1} copies", list.ChildCount, list.MaxPerLine * 5)
