@@ -20,6 +20,8 @@ struct EmissionModule {
     if (!ps) throw std::runtime_error("EmissionModule: its ParticleSystem is destroyed");
     return ps->emission;
   }
+  void AddBurst(float time, int count) { get().bursts.push_back({time, count}); }
+  void ClearBursts() { get().bursts.clear(); }
 };
 
 }  // namespace
@@ -58,17 +60,18 @@ void RegisterParticleClasses(State& s) {
       .Function("Stop", &ParticleSystem::Stop)
       .Function("Clear", &ParticleSystem::Clear)
       .Function("Simulate", &ParticleSystem::Simulate)
-      .Function("Emit", &ParticleSystem::Emit);
+      .Params({"seconds"})
+      .Function("Emit", &ParticleSystem::Emit)
+      .Params({"count"});
   ClassBuilder<EmissionModule>(s, "ParticleSystem.EmissionModule")
       .Property("enabled", [](EmissionModule& m) { return m.get().enabled; },
                 [](EmissionModule& m, bool v) { m.get().enabled = v; })
       .Property("rateOverTime", [](EmissionModule& m) { return m.get().rateOverTime; },
                 [](EmissionModule& m, float v) { m.get().rateOverTime = v; })
       .Property("burstCount", [](EmissionModule& m) { return static_cast<int>(m.get().bursts.size()); })
-      .Function("AddBurst", [](EmissionModule& m, float time, int count) {
-        m.get().bursts.push_back({time, count});
-      })
-      .Function("ClearBursts", [](EmissionModule& m) { m.get().bursts.clear(); });
+      .Function("AddBurst", &EmissionModule::AddBurst)
+      .Params({"time", "count"})
+      .Function("ClearBursts", &EmissionModule::ClearBursts);
   ClassBuilder<engine::ParticleSystemRenderer>(s, "ParticleSystemRenderer").BaseClass<engine::Renderer>();
 }
 
