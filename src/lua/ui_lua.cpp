@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/calendar.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
@@ -242,7 +243,9 @@ void RegisterGraphics(State& s) {
       .Property("rebuildCount", &Graphic::rebuildCount)
       .Function("SetVerticesDirty", &Graphic::SetVerticesDirty)
       .Function("SetAllDirty", &Graphic::SetAllDirty)
-      .Method("CrossFadeAlpha", [](Graphic& g, float alpha, float, bool) { g.tint.a = alpha; });
+      .Method("CrossFadeAlpha", [](Graphic& g, float alpha, float duration, bool ignoreTimeScale) {
+        tween::CrossFadeAlpha(&g, alpha, duration, ignoreTimeScale);
+      });
   ClassBuilder<Image>(s, "Image")
       .BaseClass<Graphic>()
       .Variable("sprite", &Image::sprite)

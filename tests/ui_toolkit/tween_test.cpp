@@ -76,6 +76,24 @@ TEST_F(TweenTest, UnscaledTweensIgnoreTheTimeScale) {
   player->time().timeScale = 1;
 }
 
+TEST_F(TweenTest, CrossFadeAlphaFadesTheTintOverItsDurationAndAtOnceWithout) {
+  ui::Image* img = AddImage("CrossFaded", 0, 0, 10, 10);
+  img->color = {1, 0.5f, 0, 0.8f};
+  CrossFadeAlpha(img, 0, 0.5f, false);
+  Run(0.25f);
+  EXPECT_NEAR(img->tint.a, 0.5f, 0.05f);
+  Run(0.3f);
+  EXPECT_FLOAT_EQ(img->tint.a, 0);
+  EXPECT_FLOAT_EQ(img->color.a, 0.8f) << "the colour is the graphic's own and stays";
+  EXPECT_EQ(CrossFadeAlpha(img, 1, 0, false), nullptr);
+  EXPECT_FLOAT_EQ(img->tint.a, 1);
+  player->time().timeScale = 0;
+  CrossFadeAlpha(img, 0, 0.5f, true);
+  Run(0.6f);
+  EXPECT_FLOAT_EQ(img->tint.a, 0) << "ignoring the time scale, it runs while the game is paused";
+  player->time().timeScale = 1;
+}
+
 TEST_F(TweenTest, SequencePlacesTweensAndCallbacksOnOneTimeline) {
   // The pop-in of a panel: up to 1.1 in 0.16 s, back to 1 in 0.08 s.
   Node* panel = Node::Create("Panel");

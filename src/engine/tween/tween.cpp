@@ -261,6 +261,19 @@ std::shared_ptr<Tween> Fade(ui::Graphic* g, float alpha, float d) {
                      [h](float a) { if (auto* x = h.Get()) x->color.a = a; }, alpha, d, &LerpValue<float>);
 }
 
+std::shared_ptr<Tween> CrossFadeAlpha(ui::Graphic* g, float alpha, float d, bool ignoreTimeScale) {
+  if (!g) return nullptr;
+  if (d <= 0) {
+    g->tint.a = alpha;
+    return nullptr;
+  }
+  Handle<ui::Graphic> h(g);
+  auto t = Make<float>(g, [h] { return h.Get() ? h->tint.a : 0.0f; },
+                       [h](float a) { if (auto* x = h.Get()) x->tint.a = a; }, alpha, d, &LerpValue<float>);
+  t->SetEase(Ease::Linear).SetUpdate(ignoreTimeScale);
+  return t;
+}
+
 std::shared_ptr<Tween> Fade(ui::CanvasGroup* g, float alpha, float d) {
   if (!g) return nullptr;
   Handle<ui::CanvasGroup> h(g);

@@ -153,6 +153,10 @@ std::shared_ptr<Tween> AnchorPos(ui::RectTransform* rect, Vec2 to, float duratio
 std::shared_ptr<Tween> Color(ui::Graphic* graphic, ColorF to, float duration);
 std::shared_ptr<Tween> Fade(ui::Graphic* graphic, float alpha, float duration);
 std::shared_ptr<Tween> Fade(ui::CanvasGroup* group, float alpha, float duration);
+// Fades the graphic's tint linearly, leaving its colour (a script's or a
+// control transition's) alone; with no duration the alpha is set at once and
+// no tween is made.
+std::shared_ptr<Tween> CrossFadeAlpha(ui::Graphic* graphic, float alpha, float duration, bool ignoreTimeScale);
 std::shared_ptr<Tween> Float(float from, float to, float duration, std::function<void(float)> set);
 std::shared_ptr<Sequence> NewSequence();
 // Kills every running tween linked to the object; how many.
