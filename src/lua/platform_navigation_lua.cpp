@@ -96,24 +96,24 @@ void RegisterNavigationClasses(State& s) {
   StaticLibraryBuilder(s, "NavMesh")
       .Constant("AllAreas", -1)
       // NavMesh.CalculatePath(from, to, areaMask, path) -> bool; the path is filled in.
-      .StaticFunction("CalculatePath", [](Vec3 from, Vec3 to, int, std::shared_ptr<NavMeshPath> path) {
+      .StaticFunction("CalculatePath", [](Vec3 from, Vec3 to, int areaMask, std::shared_ptr<NavMeshPath> path) {
         if (!path) throw std::runtime_error("a NavMeshPath to fill is needed");
         NavMeshSurface* surface = ActiveSurface();
         if (!surface) {
           path->ClearCorners();
           return false;
         }
-        return surface->CalculatePath(from, to, *path);
+        return surface->CalculatePath(from, to, *path, areaMask);
       })
-      // NavMesh.SamplePosition(point, maxDistance) -> position or nil.
-      .StaticFunction("SamplePosition", [](Vec3 near, float maxDistance, std::optional<int>) -> std::optional<Vec3> {
+      // NavMesh.SamplePosition(point, maxDistance[, areaMask]) -> position or nil.
+      .StaticFunction("SamplePosition", [](Vec3 near, float maxDistance, std::optional<int> areaMask) -> std::optional<Vec3> {
         NavMeshSurface* surface = ActiveSurface();
-        return surface ? surface->SamplePosition(near, maxDistance) : std::nullopt;
+        return surface ? surface->SamplePosition(near, maxDistance, areaMask.value_or(-1)) : std::nullopt;
       })
-      // NavMesh.Raycast(from, to) -> NavMeshHit (hit is true when an edge stopped the ray).
-      .StaticFunction("Raycast", [](Vec3 from, Vec3 to, std::optional<int>) {
+      // NavMesh.Raycast(from, to[, areaMask]) -> NavMeshHit (hit is true when an edge stopped the ray).
+      .StaticFunction("Raycast", [](Vec3 from, Vec3 to, std::optional<int> areaMask) {
         NavMeshSurface* surface = ActiveSurface();
-        return surface ? surface->Raycast(from, to) : NavMeshHit{from, 0, true};
+        return surface ? surface->Raycast(from, to, areaMask.value_or(-1)) : NavMeshHit{from, 0, true};
       });
 }
 

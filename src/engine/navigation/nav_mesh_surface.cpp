@@ -237,20 +237,32 @@ void NavMeshSurface::Update() {
     if (a) a->AfterCrowdStep(dt);
 }
 
-bool NavMeshSurface::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) const {
+namespace {
+
+// The surface's filter narrowed to the polygons whose area is in the mask.
+dtQueryFilter MaskedFilter(const dtQueryFilter& base, int areaMask) {
+  dtQueryFilter filter = base;
+  filter.setIncludeFlags(static_cast<unsigned short>(base.getIncludeFlags() & static_cast<unsigned>(areaMask)));
+  return filter;
+}
+
+}  // namespace
+
+bool NavMeshSurface::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path, int areaMask) const {
   path.ClearCorners();
   if (!data_) return false;
+  const dtQueryFilter filter = MaskedFilter(data_->filter, areaMask);
   const dtNavMeshQuery& q = *data_->query;
   const float extents[3] = {2, 4, 2};
   dtPolyRef startRef = 0, endRef = 0;
   float start[3], end[3];
-  q.findNearestPoly(&from.x, extents, &data_->filter, &startRef, start);
-  q.findNearestPoly(&to.x, extents, &data_->filter, &endRef, end);
+  q.findNearestPoly(&from.x, extents, &filter, &startRef, start);
+  q.findNearestPoly(&to.x, extents, &filter, &endRef, end);
   if (!startRef || !endRef) return false;
   constexpr int kMaxPolys = 256;
   dtPolyRef polys[kMaxPolys];
   int npolys = 0;
-  q.findPath(startRef, endRef, start, end, &data_->filter, polys, &npolys, kMaxPolys);
+  q.findPath(startRef, endRef, start, end, &filter, polys, &npolys, kMaxPolys);
   if (npolys == 0) return false;
   const bool complete = polys[npolys - 1] == endRef;
   if (!complete) q.closestPointOnPoly(polys[npolys - 1], end, end, nullptr);
@@ -262,28 +274,30 @@ bool NavMeshSurface::CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) const 
   return !path.corners.empty();
 }
 
-std::optional<Vec3> NavMeshSurface::SamplePosition(Vec3 near, float maxDistance) const {
+std::optional<Vec3> NavMeshSurface::SamplePosition(Vec3 near, float maxDistance, int areaMask) const {
   if (!data_ || !(maxDistance > 0)) return std::nullopt;
+  const dtQueryFilter filter = MaskedFilter(data_->filter, areaMask);
   const float extents[3] = {maxDistance, maxDistance, maxDistance};
   dtPolyRef ref = 0;
   Vec3 out;
-  data_->query->findNearestPoly(&near.x, extents, &data_->filter, &ref, &out.x);
+  data_->query->findNearestPoly(&near.x, extents, &filter, &ref, &out.x);
   if (!ref || (out - near).Length() > maxDistance) return std::nullopt;
   return out;
 }
 
-NavMeshHit NavMeshSurface::Raycast(Vec3 from, Vec3 to) const {
+NavMeshHit NavMeshSurface::Raycast(Vec3 from, Vec3 to, int areaMask) const {
   NavMeshHit hit{from, 0, false};
   if (!data_) return hit;
+  const dtQueryFilter filter = MaskedFilter(data_->filter, areaMask);
   const float extents[3] = {2, 4, 2};
   dtPolyRef startRef = 0;
   Vec3 start;
-  data_->query->findNearestPoly(&from.x, extents, &data_->filter, &startRef, &start.x);
+  data_->query->findNearestPoly(&from.x, extents, &filter, &startRef, &start.x);
   if (!startRef) return {from, 0, true};
   float t = 0, normal[3];
   dtPolyRef path[64];
   int npath = 0;
-  data_->query->raycast(startRef, &start.x, &to.x, &data_->filter, &t, normal, path, &npath, 64);
+  data_->query->raycast(startRef, &start.x, &to.x, &filter, &t, normal, path, &npath, 64);
   if (t > 1) return {to, (to - start).Length(), false};
   const Vec3 at = start + (to - start) * t;
   return {at, (at - start).Length(), true};

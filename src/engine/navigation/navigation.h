@@ -70,11 +70,13 @@ class NavMeshSurface final : public Behaviour {
   // The surface queries go to, or null.
   static NavMeshSurface* Active();
 
-  bool CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path) const;
+  // The queries take an area mask: bit i stands for area i. Baked meshes are
+  // all area 0 ("Walkable"), so a mask without bit 0 finds nothing.
+  bool CalculatePath(Vec3 from, Vec3 to, NavMeshPath& path, int areaMask = -1) const;
   // The nearest point on the mesh within maxDistance of `near`.
-  std::optional<Vec3> SamplePosition(Vec3 near, float maxDistance) const;
+  std::optional<Vec3> SamplePosition(Vec3 near, float maxDistance, int areaMask = -1) const;
   // Walks the mesh from `from` towards `to`; `hit` when an edge stops it first.
-  NavMeshHit Raycast(Vec3 from, Vec3 to) const;
+  NavMeshHit Raycast(Vec3 from, Vec3 to, int areaMask = -1) const;
   // The mesh's triangles in world space (for drawing it).
   void Triangles(std::vector<Vec3>& out) const;
 

@@ -42,6 +42,17 @@ local ray = NavMesh.Raycast({ x = -3, y = 0, z = 0 }, { x = 3, y = 0, z = 0 })
 check.that(ray.hit and ray.position.x < -0.9, "the wall stops a ray along the mesh at " .. ray.position.x)
 check.that(not NavMesh.Raycast({ x = -3, y = 0, z = 6 }, { x = 3, y = 0, z = 6 }).hit, "past the wall's end it is clear")
 
+-- The mesh is all area 0 ("Walkable"): a mask with bit 0 finds it, a mask without finds nothing.
+local walkableOnly, notWalkable = 1, 2
+check.that(NavMesh.CalculatePath({ x = -3, y = 0, z = 0 }, { x = 3, y = 0, z = 0 }, walkableOnly, path),
+  "a mask with the walkable area finds the path")
+check.that(not NavMesh.CalculatePath({ x = -3, y = 0, z = 0 }, { x = 3, y = 0, z = 0 }, notWalkable, path),
+  "a mask without it finds none")
+check.that(NavMesh.SamplePosition({ x = 2, y = 3, z = 2 }, 5, walkableOnly) ~= nil, "sampling the walkable area")
+check.that(NavMesh.SamplePosition({ x = 2, y = 3, z = 2 }, 5, notWalkable) == nil, "sampling other areas finds nothing")
+check.that(NavMesh.Raycast({ x = -3, y = 0, z = 6 }, { x = 3, y = 0, z = 6 }, notWalkable).hit,
+  "a ray cannot start on an area outside its mask")
+
 local walker = GameObject.New("Walker")
 walker.position = { x = -3, y = 0, z = 0 }
 local agent = walker:AddComponent("NavMeshAgent")
