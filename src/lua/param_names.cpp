@@ -355,8 +355,6 @@ const std::map<std::string, std::vector<std::string>>& KnownParamNames() {
       // Particles
       {"ParticleSystem.Simulate", {"seconds"}},
       {"ParticleSystem.Emit", {"count"}},
-      {"ParticleSystem.EmissionModule.AddBurst", {"self", "time", "count"}},
-      {"ParticleSystem.EmissionModule.ClearBursts", {"self"}},
       // Physics
       {"Rigidbody.AddForce", {"force", "mode"}},
       {"Rigidbody.MovePosition", {"position"}},
