@@ -1,6 +1,8 @@
 #include "lua/ui_lua.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "engine/node.h"
 #include "engine/render/camera.h"
@@ -366,7 +368,15 @@ void RegisterControls(State& s) {
 }
 
 void RegisterEvents(State& s) {
+  // Scripts build one to call a listener's select and submit notices
+  // themselves; the event system it may be given is the one events run in.
+  ClassBuilder<BaseEventData>(s, "BaseEventData")
+      .New([](std::optional<EventSystem*>) { return std::make_shared<BaseEventData>(); })
+      .Params({"eventSystem"})
+      .Variable("used", &BaseEventData::used)
+      .Property("selectedObject", [](BaseEventData& e) { return e.selectedObject.Get(); });
   ClassBuilder<PointerEventData>(s, "PointerEventData")
+      .BaseClass<BaseEventData>()
       .ReadOnly("pointerId", &PointerEventData::pointerId)
       .ReadOnly("position", &PointerEventData::position)
       .ReadOnly("delta", &PointerEventData::delta)

@@ -69,5 +69,16 @@ AppBehaviour.StartCorotuneGlobal(function()
   check.equal(tapped, 1, "fires once its time is set")
 
   check.raises(function() LumoEventListener.VoidDelegate(5) end, "VoidDelegate")
+
+  -- Select and submit notices called by the script with an event it built.
+  local selected = {}
+  listener.onSelect = LumoEventListener.VoidDelegate(function(go) selected[#selected + 1] = "select " .. go.name end)
+  listener.onSubmit = LumoEventListener.VoidDelegate(function(go) selected[#selected + 1] = "submit " .. go.name end)
+  local data = BaseEventData.New(EventSystem.current)
+  check.that(not data.used, "a new event is not used")
+  listener:OnSelect(data)
+  listener:OnSubmit(BaseEventData.New())
+  check.equal(table.concat(selected, ", "), "select " .. buttonNode.name .. ", submit " .. buttonNode.name,
+    "the notices ran with the listener's object")
   check.done()
 end)
