@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/app_behaviour.h"
 #include "app/app_mgr.h"
@@ -141,10 +142,11 @@ int main(int argc, char** argv) {
     LogUtils::Log("bramblecrest: platform {0}, persistent folder {1}", engine::PlatformName(cl.player.platform),
                   cl.player.folders.persistent);
   }
-  if (!cl.screenshot.empty()) InstallScreenshot(player, cl.screenshot);
+  std::optional<Screenshot> screenshot;
+  if (!cl.screenshot.empty()) screenshot.emplace(player, cl.screenshot);
   if (cl.dev.repl) StartConsole(script.get(), cl.player.folders.persistent + "/console_history");
   int status = player.Run();
-  if (!cl.screenshot.empty() && !ScreenshotAfterRun(player, cl.screenshot) && status == 0) status = 1;
+  if (screenshot && !screenshot->AfterRun() && status == 0) status = 1;
   if (script) script->StopScriptEngine();
   LogUtils::Log("bramblecrest: quit after {0} frames", player.time().frameCount);
   engine::platform_log::SetFile("");

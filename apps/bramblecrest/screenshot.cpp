@@ -1,25 +1,19 @@
 #include "screenshot.h"
 
 #include <cstdio>
-#include <fstream>
-#include <memory>
 
 #include "engine/player.h"
+#include "engine/prefs.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/render_device.h"
 #include "engine/render/texture.h"
 
 namespace {
 
-// Whether the shot was taken during the run, and whether it was written.
-bool g_taken = false;
-bool g_written = false;
-
+// Written beside and renamed, so a failed write leaves no half picture.
 bool WritePng(const engine::Texture2D* frame, const std::string& path) {
   std::vector<uint8_t> png = frame ? frame->EncodeToPNG() : std::vector<uint8_t>{};
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (png.empty() || !out) {
+  if (png.empty() || !engine::WriteFileAtomically(path, std::string(png.begin(), png.end()))) {
     std::fprintf(stderr, "bramblecrest: cannot write the screenshot %s\n", path.c_str());
     return false;
   }
@@ -27,27 +21,30 @@ bool WritePng(const engine::Texture2D* frame, const std::string& path) {
   return true;
 }
 
+engine::FrameRenderer* RendererOf(engine::Player& player) {
+  engine::Display* display = player.display();
+  return display ? display->renderer() : nullptr;
+}
+
 }  // namespace
 
-void InstallScreenshot(engine::Player& player, const std::string& path) {
-  engine::Display* display = player.display();
-  engine::FrameRenderer* renderer = display ? display->renderer() : nullptr;
+Screenshot::Screenshot(engine::Player& player, std::string path) : player_(player), path_(std::move(path)) {
+  engine::FrameRenderer* renderer = RendererOf(player);
   const long long last = player.options().maxFrames;
   if (!renderer || last <= 0) return;
-  renderer->frameDrawnHooks().Add([&player, path, last](engine::RenderDevice& device) {
-    if (g_taken || player.time().frameCount != last) return;
+  renderer->frameDrawnHooks().Add([&player, path = path_, last, result = result_](engine::RenderDevice& device) {
+    if (result->taken || player.time().frameCount != last) return;
     device.Flush();
     std::shared_ptr<engine::Texture2D> frame = device.ReadPixels();
-    g_taken = true;
-    g_written = WritePng(frame.get(), path);
+    result->taken = true;
+    result->written = WritePng(frame.get(), path);
   });
 }
 
-bool ScreenshotAfterRun(engine::Player& player, const std::string& path) {
-  if (g_taken) return g_written;
-  engine::Display* display = player.display();
-  engine::FrameRenderer* renderer = display ? display->renderer() : nullptr;
+bool Screenshot::AfterRun() {
+  if (result_->taken) return result_->written;
+  engine::FrameRenderer* renderer = RendererOf(player_);
   std::shared_ptr<engine::Texture2D> frame = renderer ? renderer->ReadPixels() : nullptr;
-  g_taken = true;
-  return g_written = WritePng(frame.get(), path);
+  result_->taken = true;
+  return result_->written = WritePng(frame.get(), path_);
 }
