@@ -1,6 +1,7 @@
 #include "screenshot.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/player.h"
 #include "engine/prefs.h"
@@ -10,9 +11,13 @@
 
 namespace {
 
-// Written beside and renamed, so a failed write leaves no half picture.
+// Written beside and renamed, so a failed write leaves no half picture; the
+// folder must exist, as a mistyped one is better reported than created.
 bool WritePng(const engine::Texture2D* frame, const std::string& path) {
-  std::vector<uint8_t> png = frame ? frame->EncodeToPNG() : std::vector<uint8_t>{};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  const bool folderExists = folder.empty() || std::filesystem::is_directory(folder, ec);
+  std::vector<uint8_t> png = frame && folderExists ? frame->EncodeToPNG() : std::vector<uint8_t>{};
   if (png.empty() || !engine::WriteFileAtomically(path, std::string(png.begin(), png.end()))) {
     std::fprintf(stderr, "bramblecrest: cannot write the screenshot %s\n", path.c_str());
     return false;
