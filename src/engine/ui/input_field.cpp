@@ -86,6 +86,7 @@ void InputField::ProcessKey(int key, bool shift) {
     caret_ = std::clamp(to, 0, n);
     if (!shift) anchor_ = caret_;
     blink_ = 0;
+    PlaceCaret();  // the caret or the selection moves on the screen too
   };
   switch (key) {
     case KeyCode::Backspace:
@@ -229,7 +230,7 @@ void InputField::UpdateDisplay() {
       std::string shown = ToUtf8(text_);
       if (t->text != shown) t->text = std::move(shown);
     }
-    t->supportRichText = false;  // typed text is shown as typed
+    t->supportRichText = ShowsMarkup() && contentType != ContentType::Password && contentType != ContentType::Pin;
   }
   if (Graphic* ph = placeholder.Get()) ph->SetEnabled(text_.empty());
   PlaceCaret();
