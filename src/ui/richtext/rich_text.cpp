@@ -43,7 +43,7 @@ float FrameDelta() {
 
 }  // namespace
 
-RichText::Key RichText::CurrentKey() const {
+RichText::Key RichText::CurrentKey(bool withRect) const {
   Key k;
   k.font = font.get();
   k.fontRebuilds = font ? font->atlasRebuildCount() : -1;
@@ -51,7 +51,7 @@ RichText::Key RichText::CurrentKey() const {
   k.maxBytes = maxMarkupBytes;
   k.style = fontStyle;
   k.lineSpacing = lineSpacing;
-  if (RectTransform* rt = rectTransform()) {
+  if (RectTransform* rt = withRect ? rectTransform() : nullptr) {
     const Rect r = rt->rect();
     k.width = r.width;
     k.height = r.height;
@@ -70,11 +70,11 @@ RichText::Key RichText::CurrentKey() const {
   return k;
 }
 
-bool RichText::ContentChanged() { return Text::ContentChanged() || !(CurrentKey() == built_); }
+bool RichText::ContentChanged() { return Text::ContentChanged() || !(CurrentKey(false) == built_); }
 
 void RichText::ContentBuilt() {
   Text::ContentBuilt();
-  built_ = CurrentKey();
+  built_ = CurrentKey(false);
 }
 
 MarkupLookup AtlasLookup() {

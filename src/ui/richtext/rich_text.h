@@ -108,7 +108,8 @@ class RichText : public engine::ui::Text,
     int32_t id = 0;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   };
-  Key CurrentKey() const;
+  // `withRect`: include the rectangle's size (the canvas compares it itself).
+  Key CurrentKey(bool withRect = true) const;
   void Layout(const Key& key);
   void WarnUnresolved();
   void TakeAtlases();
