@@ -89,6 +89,19 @@ TEST_F(RichInputTest, SelectingATagSelectsWhatItShows) {
   EXPECT_EQ(field->text(), "abcd") << "the whole tag goes with its picture";
 }
 
+TEST_F(RichInputTest, APressOnATypedLinkPlacesTheCaretAndFollowsNothing) {
+  field->Append("去 [7#商店;shop] 吧");
+  std::string followed;
+  label->linkClicked.Add([&](const std::string& payload, const std::string&) { followed = payload; });
+  field->SetCaretPosition(0);
+  player->Step(1);
+  const engine::Rect link = label->GetLink(0)->rects.at(0);
+  const Vec2 p = ScreenOf(label, {link.xMax() - 1, link.y + link.height / 2});
+  Click(p.x, p.y);
+  EXPECT_EQ(followed, "") << "a link being typed is not followed";
+  EXPECT_EQ(field->caretPosition(), 13) << "the press put the caret after the link";
+}
+
 TEST_F(RichInputTest, APasswordFieldShowsNoMarkup) {
   field->contentType = InputField::ContentType::Password;
   field->Append("[6#1]");

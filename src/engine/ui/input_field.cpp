@@ -266,7 +266,9 @@ int InputField::IndexAt(Vec2 screen) const {
   float bestD = 1e30f;
   for (int i = 0; i <= static_cast<int>(text_.size()); ++i) {
     const float d = std::fabs(XOf(i) - local.x);
-    if (d < bestD) {
+    // On a tie the later position wins: after characters that take no room
+    // (combining marks, or the markup a rich field shows as a picture).
+    if (d <= bestD) {
       bestD = d;
       best = i;
     }

@@ -6,6 +6,11 @@ namespace richtext {
 
 RichText* RichInputField::richText() const { return dynamic_cast<RichText*>(textComponent.Get()); }
 
+void RichInputField::LateUpdate() {
+  InputField::LateUpdate();
+  if (RichText* label = richText()) label->raycastTarget = false;
+}
+
 float RichInputField::XOf(int index) const {
   RichText* label = richText();
   if (!label || !ShowsMarkup() || contentType == ContentType::Password || contentType == ContentType::Pin)

@@ -15,6 +15,9 @@ class RichInputField : public engine::ui::InputField {
  public:
   const char* TypeName() const override { return "RichInputField"; }
   RichText* richText() const;
+  // Presses on the shown text place the caret: links in typed text are
+  // shown, not followed, so the label takes no pointer input.
+  void LateUpdate() override;
 
  protected:
   float XOf(int index) const override;
