@@ -88,6 +88,20 @@ TEST_F(RichTextTest, ATallSpriteRaisesItsLineAndWrapsAsOneUnit) {
   EXPECT_LE(l.lines[0].top - l.lines[0].bottom, 30);
 }
 
+TEST_F(RichTextTest, PreferredSizesCountThePictures) {
+  Text* plain = AddText("Plain", "ab cd", 0, 40, 300, 30);
+  RichText* rich = AddRich("Rich", "ab[5#icon_star] cd", 0, 0, 300, 30);
+  RichText* tall = AddRich("Tall", "ab[4#" + std::to_string(SpriteId("icon_star")) + ";20;48] cd", 0, -40, 300, 30);
+  player->Step(1);
+  EXPECT_EQ(rich->preferredWidth(), plain->preferredWidth() + 20);
+  EXPECT_EQ(rich->preferredHeight(), plain->preferredHeight()) << "a 20-pixel star fits the line";
+  EXPECT_EQ(tall->preferredHeight(), 48);
+  // Asked again with nothing changed (layout groups ask every frame): the same.
+  EXPECT_EQ(rich->preferredSize(), rich->preferredSize());
+  rich->text = "ab cd";
+  EXPECT_EQ(rich->preferredWidth(), plain->preferredWidth()) << "a new text is measured anew";
+}
+
 TEST_F(RichTextTest, AnEmoticonFrameChangeRebuildsOnlyItsQuads) {
   RichText* t = AddRich("Chat", "[5#icon_crown] 你好 [6#1] [7#链接;x]", 0, 0, 460, 40);
   player->Step(2);

@@ -108,6 +108,7 @@ void RichText::EnsureLayout() {
 }
 
 void RichText::Layout(const Key& key) {
+  ++layouts_;
   laidOut_ = key;
   laidOutOnce_ = true;
   if (markupText_ != text) markupText_ = text;
@@ -151,6 +152,7 @@ void RichText::Layout(const Key& key) {
       const engine::ui::TextLineBox& box = layout_.lines[static_cast<size_t>(s.line)];
       if (s.line != line) {
         link.rects.push_back({s.x, box.bottom, s.advance, box.top - box.bottom});
+        link.baselines.push_back(box.baseline);
         line = s.line;
       } else {
         Rect& r = link.rects.back();
@@ -272,11 +274,9 @@ void RichText::FillLayers() {
     engine::Rgba32 c = linkColor.ToRgba32();
     c.a = static_cast<uint8_t>(c.a * alpha / 255);
     for (const Link& l : links_)
-      for (const Rect& r : l.rects) {
-        float baseline = r.y;
-        for (const engine::ui::TextLineBox& line : layout_.lines)
-          if (line.bottom == r.y) baseline = line.baseline;
-        const float y1 = std::round(baseline) - thickness;
+      for (size_t i = 0; i < l.rects.size(); ++i) {
+        const Rect& r = l.rects[i];
+        const float y1 = std::round(l.baselines[i]) - thickness;
         scratch_.push_back({0, r.x, y1 - thickness, r.x + r.width, y1, c});
       }
   }
@@ -338,18 +338,20 @@ Vec2 RichText::preferredSize() {
   EnsureLayout();
   RectTransform* rt = rectTransform();
   if (!font || !font->valid() || !rt) return {0, 0};
+  if (preferredFor_ == layouts_) return preferred_;
   // Width: one unwrapped line per paragraph; height: wrapped at the current width.
   engine::ui::TextLayoutInput in = Input({0, 0, rt->rect().width, 1e6f});
   in.text = markup_.display;
   for (const MarkupObject& o : markup_.objects) in.inlineBoxes.push_back({o.width, o.height});
   in.verticalOverflow = engine::ui::VerticalWrapMode::Overflow;
   in.horizontalOverflow = engine::ui::HorizontalWrapMode::Overflow;
-  engine::ui::TextLayoutResult measure;
-  engine::ui::LayoutText(in, measure);
-  const float w = std::ceil(measure.width);
+  engine::ui::LayoutText(in, measure_);
+  const float w = std::ceil(measure_.width);
   in.horizontalOverflow = horizontalOverflow;
-  engine::ui::LayoutText(in, measure);
-  return {w, std::ceil(measure.height)};
+  engine::ui::LayoutText(in, measure_);
+  preferred_ = {w, std::ceil(measure_.height)};
+  preferredFor_ = layouts_;
+  return preferred_;
 }
 
 int RichText::linkCount() {

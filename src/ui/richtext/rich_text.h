@@ -53,6 +53,7 @@ class RichText : public engine::ui::Text,
   struct Link {
     std::string text, payload;
     std::vector<engine::Rect> rects;  // where it is drawn, one per line, in the rectangle's space
+    std::vector<float> baselines;     // the baseline of each rectangle's line
   };
 
   // Parses and lays out now when anything it depends on changed (the canvas
@@ -134,6 +135,11 @@ class RichText : public engine::ui::Text,
   std::set<std::string> warned_;
   bool warnedLength_ = false;
   std::vector<RichTextLayer::Quad> scratch_;
+  // Layouts made so far, and the preferred size measured for the last one
+  // (layout groups ask every frame).
+  int layouts_ = 0, preferredFor_ = -1;
+  engine::Vec2 preferred_;
+  engine::ui::TextLayoutResult measure_;
 };
 
 }  // namespace richtext
