@@ -302,7 +302,8 @@ RichTextLayer::Quad RichText::EmoticonQuad(Emoticon& e) const {
 
 void RichText::FillEmoticonLayers(size_t first) {
   CAtlasMng* mng = CAtlasMng::s_pAltasMng;
-  std::vector<int32_t> atlases;
+  std::vector<int32_t>& atlases = atlasScratch_;
+  atlases.clear();
   for (Emoticon& e : emoticons_) {
     const int32_t atlas = mng ? mng->GetAtlasIDBySpriteID(e.state.GetSpriteID()) : 0;
     if (atlas > 0 && std::find(atlases.begin(), atlases.end(), atlas) == atlases.end()) atlases.push_back(atlas);

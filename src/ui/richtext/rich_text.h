@@ -135,6 +135,7 @@ class RichText : public engine::ui::Text,
   std::set<std::string> warned_;
   bool warnedLength_ = false;
   std::vector<RichTextLayer::Quad> scratch_;
+  std::vector<int32_t> atlasScratch_;  // kept, so an emoticon's step allocates nothing
   // Layouts made so far, and the preferred size measured for the last one
   // (layout groups ask every frame).
   int layouts_ = 0, preferredFor_ = -1;
