@@ -237,6 +237,17 @@ TEST_F(RichTextTest, BadMarkupIsShownAsTextAndWarnedOnce) {
   EXPECT_EQ(log.lines.size(), lines) << log.All();
 }
 
+TEST_F(RichTextTest, WithRichTextOffTheMarkupIsShownAsTyped) {
+  RichText* t = AddRich("Off", "[5#icon_star]<b>[7#a;b]</b>", 0, 0, 460, 40);
+  t->supportRichText = false;
+  player->Step(1);
+  EXPECT_EQ(t->markup().display, t->text);
+  EXPECT_TRUE(t->richLayout().boxes.empty());
+  EXPECT_EQ(t->linkCount(), 0);
+  EXPECT_EQ(t->richLayout().glyphs.size(), t->text.size()) << "every character drawn, tags included";
+  for (RichTextLayer* layer : t->Layers()) EXPECT_TRUE(layer->quads().empty());
+}
+
 TEST_F(RichTextTest, MarkupBeyondTheBoundIsCutOnACharacter) {
   RichText* t = AddRich("Long", "", 0, 0, 460, 40);
   t->maxMarkupBytes = 10;
