@@ -20,6 +20,7 @@
 #include "scene/scene_lua.h"
 #include "services/services_lua.h"
 #include "shell/platform_assets.h"
+#include "ui/richtext/richtext_lua.h"
 #include "ui/ui_lua.h"
 
 namespace {
@@ -64,6 +65,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterNetClasses(state);
   RegisterServicesClasses(state);
   lua::RegisterEngineClasses(state);
+  RegisterRichTextClasses(state);  // after the engine's UI and tween classes it builds on
   lua::RegisterPlatformClasses(state);
   RegisterSceneHelperClasses(state);
   RegisterUiWidgetClasses(state);

@@ -8,13 +8,13 @@
 #include "assets/assets.h"
 #include "atlas/atlas_asset_types.h"
 #include "atlas/c_atlas_mng.h"
-#include "bcpack/atlas_pack.h"
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/frame_renderer.h"
 #include "hud/hud_mesh.h"
 #include "hud/hud_system.h"
 #include "hud/hud_title_render.h"
+#include "support/demo_hud_atlases.h"
 
 namespace hudtest {
 namespace {
@@ -26,20 +26,7 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The demo's HUD atlases, packed once per test program.
-const fs::path& PackedAtlases() {
-  static const fs::path dir = [] {
-    fs::path out = fs::temp_directory_path() / ("bc-hud-atlas-" + std::to_string(::getpid()));
-    std::string error;
-    bcpack::AtlasPackResult result;
-    if (!bcpack::PackAtlases(rendertest::SourcePath("demo/content/HudAtlas"), out, &result, &error))
-      ADD_FAILURE() << "packing the demo's HUD atlases: " << error;
-    return out;
-  }();
-  return dir;
-}
-
-constexpr const char* kAtlasFolder = "Assets/ArtAssets/HudAssets/Texture/Atlas/";
+constexpr const char* kAtlasFolder = testing_support::kHudAtlasAssetFolder;
 constexpr const char* kPrefabFolder = "Assets/Prefabs/";
 
 }  // namespace
@@ -58,7 +45,7 @@ HudTest::HudTest(StageOptions o) : options(o) {
     if (refused_.count(path)) return nullptr;
     if (auto it = overrides_.find(path); it != overrides_.end()) return vesk::AssetLoaders::Make(path, type, it->second);
     fs::path file;
-    if (path.rfind(kAtlasFolder, 0) == 0) file = PackedAtlases() / path.substr(std::string(kAtlasFolder).size());
+    if (path.rfind(kAtlasFolder, 0) == 0) file = testing_support::PackedDemoHudAtlases() / path.substr(std::string(kAtlasFolder).size());
     else if (path.rfind(kPrefabFolder, 0) == 0) file = rendertest::SourcePath("demo/content/Prefabs/" + path.substr(std::string(kPrefabFolder).size()));
     if (file.empty() || !fs::exists(file)) return nullptr;
     return vesk::AssetLoaders::Make(path, type, ReadText(file));

@@ -28,6 +28,7 @@ function Main()
   hud.Start(world)
   require("demo.widgets").Attach(uiScreen.Show())
   lists.Show()  -- bag, pager and charts along the right edge
+  require("demo.richtext").Show()  -- a rich line with a sprite, an emoticon and a link
   yard.Start(world, hero)
   village.Build()  -- lights, sounds and villagers walking on a navigation mesh
   effects.Start(world)  -- the main character's skill range and sparks

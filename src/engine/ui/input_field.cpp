@@ -86,6 +86,7 @@ void InputField::ProcessKey(int key, bool shift) {
     caret_ = std::clamp(to, 0, n);
     if (!shift) anchor_ = caret_;
     blink_ = 0;
+    PlaceCaret();  // the caret or the selection moves on the screen too
   };
   switch (key) {
     case KeyCode::Backspace:
@@ -229,7 +230,7 @@ void InputField::UpdateDisplay() {
       std::string shown = ToUtf8(text_);
       if (t->text != shown) t->text = std::move(shown);
     }
-    t->supportRichText = false;  // typed text is shown as typed
+    t->supportRichText = ShowsMarkup() && contentType != ContentType::Password && contentType != ContentType::Pin;
   }
   if (Graphic* ph = placeholder.Get()) ph->SetEnabled(text_.empty());
   PlaceCaret();
@@ -265,7 +266,9 @@ int InputField::IndexAt(Vec2 screen) const {
   float bestD = 1e30f;
   for (int i = 0; i <= static_cast<int>(text_.size()); ++i) {
     const float d = std::fabs(XOf(i) - local.x);
-    if (d < bestD) {
+    // On a tie the later position wins: after characters that take no room
+    // (combining marks, or the markup a rich field shows as a picture).
+    if (d <= bestD) {
       bestD = d;
       best = i;
     }

@@ -71,6 +71,13 @@ class InputField : public Selectable,
   void LateUpdate() override;
   void OnDestroy() override;
 
+ protected:
+  // The caret's x before character `index`, in the text's rectangle space
+  // (the default sums the font's advances over one line).
+  virtual float XOf(int index) const;
+  // Whether the shown text is read as markup (the default shows it as typed).
+  virtual bool ShowsMarkup() const { return false; }
+
  private:
   bool Accepts(char32_t c, const std::u32string& before, size_t at) const;
   void Replace(const std::string& utf8, bool notify);
@@ -79,7 +86,6 @@ class InputField : public Selectable,
   void PlaceCaret();
   int Limit() const;
   int IndexAt(Vec2 screen) const;
-  float XOf(int index) const;
 
   std::u32string text_;
   int caret_ = 0, anchor_ = 0;

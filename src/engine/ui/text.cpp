@@ -20,6 +20,7 @@ struct Styled {
   FontStyle style;
   Rgba32 color;
   size_t byteIndex;
+  int box;  // index of the inline box it stands for, or -1
 };
 
 bool ParseColor(const std::string& v, Rgba32& out) {
@@ -73,6 +74,7 @@ void Style(const TextLayoutInput& in, std::vector<Styled>& out) {
   std::vector<Rgba32> colors{in.color};
   std::vector<int> sizes{in.fontSize};
   int bold = 0, italic = 0;
+  size_t boxes = 0;
   for (size_t i = 0; i < cps.size(); ++i) {
     if (in.richText && cps[i].first == '<') {
       size_t j = i + 1;
@@ -101,7 +103,8 @@ void Style(const TextLayoutInput& in, std::vector<Styled>& out) {
     int style = static_cast<int>(in.fontStyle);
     if (bold) style |= 1;
     if (italic) style |= 2;
-    out.push_back({cps[i].first, sizes.back(), static_cast<FontStyle>(style), colors.back(), cps[i].second});
+    const int box = cps[i].first == kInlineBoxChar && boxes < in.inlineBoxes.size() ? static_cast<int>(boxes++) : -1;
+    out.push_back({cps[i].first, sizes.back(), static_cast<FontStyle>(style), colors.back(), cps[i].second, box});
   }
 }
 
@@ -114,6 +117,9 @@ bool IsBreakableAnywhere(char32_t c) {
 
 void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
   out.glyphs.clear();
+  out.boxes.clear();
+  out.stops.clear();
+  out.lines.clear();
   out.lineCount = 0;
   out.width = out.height = 0;
   out.missingCharacters = false;
@@ -126,7 +132,7 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
     size_t j = i;
     utf8.clear();
     while (j < chars.size() && chars[j].size == chars[i].size && chars[j].style == chars[i].style) {
-      AppendUtf8(utf8, chars[j].ch);
+      if (chars[j].box < 0) AppendUtf8(utf8, chars[j].ch);
       ++j;
     }
     if (!in.font->RequestCharactersInTexture(utf8, chars[i].size, chars[i].style)) out.missingCharacters = true;
@@ -137,6 +143,7 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
     size_t begin, end;  // [begin, end) of chars
     float width;
     int maxSize;
+    float boxHeight;  // the tallest inline box on the line
   };
   thread_local std::vector<Line> lines;
   lines.clear();
@@ -144,6 +151,7 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
   const float maxWidth = in.rect.width;
   CharacterInfo info;
   auto advance = [&](const Styled& s) {
+    if (s.box >= 0) return in.inlineBoxes[static_cast<size_t>(s.box)].width;
     if (s.ch == '\n') return 0.0f;
     return in.font->GetCharacterInfo(s.ch, info, s.size, s.style) ? static_cast<float>(info.advance) : 0.0f;
   };
@@ -152,25 +160,29 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
   size_t lastBreak = SIZE_MAX;  // index after which the line may break
   float widthAtBreak = 0;
   int maxSize = in.fontSize;
+  float boxHeight = 0;
+  auto boxHeightOf = [&](const Styled& s) { return s.box >= 0 ? in.inlineBoxes[static_cast<size_t>(s.box)].height : 0.0f; };
   for (size_t i = 0; i < chars.size(); ++i) {
     const Styled& s = chars[i];
     if (s.ch == '\n') {
-      lines.push_back({lineStart, i, width, maxSize});
+      lines.push_back({lineStart, i, width, maxSize, boxHeight});
       lineStart = i + 1;
       width = 0;
       lastBreak = SIZE_MAX;
       maxSize = in.fontSize;
+      boxHeight = 0;
       continue;
     }
     const float a = advance(s);
     if (wrap && width + a > maxWidth + 0.01f && i > lineStart) {
       if (s.ch == ' ') {
         // A space at the break point is dropped.
-        lines.push_back({lineStart, i, width, maxSize});
+        lines.push_back({lineStart, i, width, maxSize, boxHeight});
         lineStart = i + 1;
         width = 0;
         lastBreak = SIZE_MAX;
         maxSize = in.fontSize;
+        boxHeight = 0;
         continue;
       }
       size_t cut = lastBreak != SIZE_MAX && lastBreak > lineStart ? lastBreak : i;
@@ -182,33 +194,42 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
         w -= advance(chars[endVisible - 1]);
         --endVisible;
       }
-      lines.push_back({lineStart, endVisible, w, maxSize});
+      float cutBoxHeight = 0;
+      for (size_t k = lineStart; k < endVisible; ++k) cutBoxHeight = std::max(cutBoxHeight, boxHeightOf(chars[k]));
+      lines.push_back({lineStart, endVisible, w, maxSize, cutBoxHeight});
       lineStart = cut;
       width = 0;
       maxSize = in.fontSize;
+      boxHeight = 0;
       for (size_t k = cut; k < i; ++k) {
         width += advance(chars[k]);
         maxSize = std::max(maxSize, chars[k].size);
+        boxHeight = std::max(boxHeight, boxHeightOf(chars[k]));
       }
       lastBreak = SIZE_MAX;
     }
     width += a;
     maxSize = std::max(maxSize, s.size);
-    if (s.ch == ' ' || IsBreakableAnywhere(s.ch)) {
+    boxHeight = std::max(boxHeight, boxHeightOf(s));
+    if (s.ch == ' ' || IsBreakableAnywhere(s.ch) || s.box >= 0) {
       lastBreak = i + 1;
       widthAtBreak = width;
-    } else if (i + 1 < chars.size() && IsBreakableAnywhere(chars[i + 1].ch)) {
+    } else if (i + 1 < chars.size() && (IsBreakableAnywhere(chars[i + 1].ch) || chars[i + 1].box >= 0)) {
       lastBreak = i + 1;
       widthAtBreak = width;
     }
   }
-  lines.push_back({lineStart, chars.size(), width, maxSize});
+  lines.push_back({lineStart, chars.size(), width, maxSize, boxHeight});
 
+  // A line is as high as its font, or as its tallest box.
+  auto contentHeight = [&](const Line& line) {
+    return std::max(static_cast<float>(in.font->lineHeight(line.maxSize)), line.boxHeight);
+  };
   // Line heights, and the lines that fit when truncating.
   float total = 0;
   size_t shown = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
-    const float lh = static_cast<float>(in.font->lineHeight(lines[l].maxSize)) * (l == 0 ? 1.0f : in.lineSpacing);
+    const float lh = contentHeight(lines[l]) * (l == 0 ? 1.0f : in.lineSpacing);
     if (in.verticalOverflow == VerticalWrapMode::Truncate && total + lh > in.rect.height + 0.5f && l > 0) break;
     if (in.verticalOverflow == VerticalWrapMode::Truncate && l == 0 && lh > in.rect.height + 0.5f) break;
     total += lh;
@@ -221,15 +242,28 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
   float y = top;
   for (size_t l = 0; l < shown; ++l) {
     const Line& line = lines[l];
-    const float lh = static_cast<float>(in.font->lineHeight(line.maxSize)) * (l == 0 ? 1.0f : in.lineSpacing);
-    const float baseline = y - (l == 0 ? 0 : lh - static_cast<float>(in.font->lineHeight(line.maxSize))) -
-                           static_cast<float>(in.font->ascent(line.maxSize));
+    const float content = contentHeight(line);
+    const float lh = content * (l == 0 ? 1.0f : in.lineSpacing);
+    const float lineTop = y - (l == 0 ? 0 : lh - content);
+    // Text beside a taller box is centred on the line, as the box is.
+    const float fontExtra = content - static_cast<float>(in.font->lineHeight(line.maxSize));
+    const float baseline = lineTop - fontExtra * 0.5f - static_cast<float>(in.font->ascent(line.maxSize));
     y -= lh;
+    out.lines.push_back({lineTop, lineTop - content, baseline});
     out.width = std::max(out.width, line.width);
     float x = in.rect.x + (in.rect.width - line.width) * fx;
     for (size_t i = line.begin; i < line.end; ++i) {
       const Styled& s = chars[i];
+      if (s.box >= 0) {
+        const InlineBox& b = in.inlineBoxes[static_cast<size_t>(s.box)];
+        const float x0 = std::round(x), y0 = std::round(lineTop - (content + b.height) * 0.5f);
+        out.boxes.push_back({s.box, x0, y0, x0 + b.width, y0 + b.height, static_cast<int>(l), s.byteIndex});
+        if (in.caretStops) out.stops.push_back({s.byteIndex, x0, b.width, static_cast<int>(l)});
+        x += b.width;
+        continue;
+      }
       if (!in.font->GetCharacterInfo(s.ch, info, s.size, s.style)) continue;
+      if (in.caretStops) out.stops.push_back({s.byteIndex, std::round(x), static_cast<float>(info.advance), static_cast<int>(l)});
       if (info.glyphWidth() > 0 && info.glyphHeight() > 0) {
         TextGlyph g;
         g.ch = s.ch;

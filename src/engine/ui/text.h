@@ -1,7 +1,8 @@
 #pragma once
 // Text: a label drawn from a dynamic font's glyph atlas, with alignment,
 // wrapping, overflow, line spacing and the rich-text tags <color=#rrggbb>,
-// <size=n>, <b> and <i>.
+// <size=n>, <b> and <i>. The layout also places inline boxes (room for
+// pictures drawn by others, such as the sprites of rich labels).
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,34 @@ struct TextGlyph {
   size_t byteIndex;  // where the character starts in the plain text
 };
 
+// Room on a line for something drawn apart: each U+FFFC character of the text
+// takes the next box, as wide as the box and at least as high.
+struct InlineBox {
+  float width = 0, height = 0;
+};
+inline constexpr char32_t kInlineBoxChar = 0xFFFC;
+
+// Where a laid-out box landed, in rectangle space.
+struct TextBoxPlace {
+  int box;  // index into TextLayoutInput::inlineBoxes
+  float x0, y0, x1, y1;
+  int line;
+  size_t byteIndex;
+};
+
+// The pen position of one laid-out character (spaces and boxes included):
+// where a caret before it stands.
+struct TextCaretStop {
+  size_t byteIndex;
+  float x, advance;
+  int line;
+};
+
+// One shown line, in rectangle space.
+struct TextLineBox {
+  float top, bottom, baseline;
+};
+
 struct TextLayoutInput {
   std::string text;
   Font* font = nullptr;
@@ -38,10 +67,15 @@ struct TextLayoutInput {
   bool richText = true;
   Rgba32 color{255, 255, 255, 255};
   Rect rect;
+  std::vector<InlineBox> inlineBoxes;
+  bool caretStops = false;  // fill TextLayoutResult::stops
 };
 
 struct TextLayoutResult {
   std::vector<TextGlyph> glyphs;
+  std::vector<TextBoxPlace> boxes;
+  std::vector<TextCaretStop> stops;
+  std::vector<TextLineBox> lines;
   int lineCount = 0;
   float width = 0, height = 0;  // extent of the laid-out lines
   bool missingCharacters = false;
@@ -78,9 +112,10 @@ class Text : public Graphic {
  protected:
   bool ContentChanged() override;
   void ContentBuilt() override;
+  // The layout input of the label's fields for a rectangle.
+  TextLayoutInput Input(const Rect& r) const;
 
  private:
-  TextLayoutInput Input(const Rect& r) const;
   struct Built {
     std::string text;
     Font* font = nullptr;
