@@ -20,6 +20,7 @@
 #include "scene/scene_lua.h"
 #include "services/services_lua.h"
 #include "shell/platform_assets.h"
+#include "ui/list_view_lua.h"
 #include "ui/ui_lua.h"
 
 namespace {
@@ -77,6 +78,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterHudTextClasses(state);
   RegisterAssetsClasses(state);
   RegisterPlatformAssetClasses(state);
+  RegisterListViewClasses(state);  // the list-view package comes after SDK and vesk
 }
 
 void InstallScriptHost(BootServices& services) {

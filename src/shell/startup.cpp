@@ -12,6 +12,7 @@
 #include "scene/scene_helpers_lua.h"
 #include "scene/scene_lua.h"
 #include "shell/platform_assets.h"
+#include "ui/list_view_lua.h"
 #include "ui/ui_lua.h"
 
 void RegisterShellTypes() {
@@ -23,6 +24,7 @@ void RegisterShellTypes() {
   RegisterSceneHelperTemplateTypes();
   RegisterSceneEffectTemplateTypes();
   RegisterListenerTemplateTypes();
+  RegisterListViewTemplateTypes();
   RegisterHudTextTemplateType();
   engine::RegisterPhysicsTemplateTypes();
   engine::RegisterAnimationTemplateTypes();
