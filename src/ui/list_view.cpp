@@ -26,6 +26,8 @@ void PinToTopEdge(RectTransform* rt) {
   rt->pivot = {0, 1};
 }
 
+bool ValidHeight(float h) { return std::isfinite(h) && h > 0; }
+
 }  // namespace
 
 Text* FindItemLabel(Node& copy) {
@@ -80,7 +82,7 @@ bool ListView::Acceptable(const ListViewData* data, const char* operation) const
     LogUtils::LogError("ListView {0}: {1} without data; nothing is added", node()->name(), operation);
     return false;
   }
-  if (!std::isfinite(data->Height) || data->Height <= 0) {
+  if (!ValidHeight(data->Height)) {
     LogUtils::LogError("ListView {0}: {1} of an item {2} pixels high; an item's height must be a positive number",
                        node()->name(), operation, data->Height);
     return false;
@@ -93,14 +95,21 @@ bool ListView::Acceptable(const ListViewData* data, const char* operation) const
   return true;
 }
 
+float ListView::HeightAt(int index) const {
+  // Scripts hold the data and may change a height after adding it; a bad one
+  // counts as a pixel rather than breaking the layout (Refresh logs it).
+  const float h = data_[static_cast<size_t>(index)]->Height;
+  return ValidHeight(h) ? h : 1.0f;
+}
+
 void ListView::Retop(int from) {
   const int n = Count();
   for (int i = std::max(from, 0); i < n; ++i)
     tops_[static_cast<size_t>(i)] =
-        i == 0 ? 0 : tops_[static_cast<size_t>(i - 1)] + data_[static_cast<size_t>(i - 1)]->Height + spacing;
+        i == 0 ? 0 : tops_[static_cast<size_t>(i - 1)] + HeightAt(i - 1) + spacing;
   // Each item is followed by its spacing, the last one too: the end of a
   // list is as far from the view's edge as its items are from each other.
-  total_ = n == 0 ? 0 : tops_.back() + data_.back()->Height + spacing;
+  total_ = n == 0 ? 0 : tops_.back() + HeightAt(n - 1) + spacing;
 }
 
 void ListView::SizeContent() {
@@ -179,6 +188,16 @@ void ListView::Clear() {
 }
 
 void ListView::Refresh() {
+  for (int i = 0; i < Count(); ++i)
+    if (!ValidHeight(data_[static_cast<size_t>(i)]->Height)) {
+      LogUtils::LogError("ListView {0}: item {1} is now {2} pixels high; it is laid out 1 pixel high",
+                         node()->name(), i, data_[static_cast<size_t>(i)]->Height);
+      break;  // one line per refresh is enough to find the script at fault
+    }
+  const float scroll = ScrollPosition();
+  Retop(0);
+  SizeContent();
+  SetScroll(scroll);
   for (auto& [index, copy] : shown_)
     if (ListViewItem* c = copy.Get()) Show(*c, index);
   Layout();
@@ -345,7 +364,7 @@ void ListView::Show(ListViewItem& copy, int index) {
   n->SetName(std::to_string(index));
   n->SetActive(true);
   RectTransform* rt = n->GetComponent<RectTransform>();
-  rt->sizeDelta = {0, data_[static_cast<size_t>(index)]->Height};
+  rt->sizeDelta = {0, HeightAt(index)};
   rt->SetAnchoredPosition({0, -tops_[static_cast<size_t>(index)]});
   FillItem(copy, *data_[static_cast<size_t>(index)], index);
   Recolor(copy);
@@ -366,7 +385,7 @@ void ListView::Layout() {
   const int count = Count();
   int lo = static_cast<int>(std::upper_bound(tops_.begin(), tops_.end(), from) - tops_.begin()) - 1;
   lo = std::max(lo, 0);
-  if (lo < count && tops_[static_cast<size_t>(lo)] + data_[static_cast<size_t>(lo)]->Height <= from) ++lo;
+  if (lo < count && tops_[static_cast<size_t>(lo)] + HeightAt(lo) <= from) ++lo;
   const int hi = static_cast<int>(std::lower_bound(tops_.begin(), tops_.end(), to) - tops_.begin());
   // Copies leaving the view go back to the pool before any is taken, so a
   // scroll reuses them instead of making new ones.

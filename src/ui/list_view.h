@@ -99,7 +99,8 @@ class ListView : public engine::Behaviour {
   // Removes the item at `index`; false when there is none.
   bool Remove(int index);
   void Clear();
-  // Fills every shown copy again (after the data changed in place).
+  // Lays the items out again and fills every shown copy again, after the
+  // data changed in place (texts, heights).
   void Refresh();
   // Scrolls so that the item's top is at the top of the view (as far as the
   // content allows); stops any fling.
@@ -150,6 +151,7 @@ class ListView : public engine::Behaviour {
 
  private:
   bool Acceptable(const ListViewData* data, const char* operation) const;
+  float HeightAt(int index) const;
   void Retop(int from);
   void SizeContent();
   void SetScroll(float position);

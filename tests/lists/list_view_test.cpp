@@ -70,7 +70,7 @@ class ListViewTest : public liststest::ListScreenTest {
       ASSERT_EQ(filledFor[item], index) << "shown but filled for another index";
       RectTransform* rt = copy->GetComponent<RectTransform>();
       ASSERT_EQ(rt->anchoredPosition().y, -list->ItemTop(index)) << index;
-      ASSERT_EQ(rt->sizeDelta.y, list->DataAt(index)->Height) << index;
+      ASSERT_EQ(rt->sizeDelta.y, std::max(list->DataAt(index)->Height, 1.0f)) << index;
       ASSERT_LT(list->ItemTop(index), Scroll() + kViewH) << index << " is below the view";
       ASSERT_GT(list->ItemTop(index) + list->DataAt(index)->Height, Scroll()) << index << " is above the view";
       byIndex[index] = rt;
@@ -98,6 +98,22 @@ TEST_F(ListViewTest, VaryingHeightsAreStackedWithTheirSpacing) {
   EXPECT_EQ(content->sizeDelta.y, 142);
   EXPECT_EQ(list->shownCopies(), 6);
   ExpectCopiesMatchTheView();
+  // Heights changed in place by the owner of the data count after Refresh;
+  // one that is no longer a positive number is logged and counts as a pixel.
+  rendertest::LogRecorder log;
+  const struct {
+    float height;
+    float nextTop;
+    bool logged;
+  } cases[] = {{50, 34 + 50 + kSpacing, false}, {-4, 34 + 1 + kSpacing, true}, {30, 66, false}};
+  for (const auto& c : cases) {
+    log.lines.clear();
+    list->DataAt(2)->Height = c.height;
+    list->Refresh();
+    EXPECT_EQ(list->ItemTop(3), c.nextTop) << c.height;
+    EXPECT_EQ(log.Contains("item 2 is now"), c.logged) << log.All();
+    ExpectCopiesMatchTheView();
+  }
 }
 
 TEST_F(ListViewTest, DraggedFromEndToEndItKeepsOnlyTheVisibleItemsAsCopies) {
