@@ -327,6 +327,8 @@ Node* ListView::SpareCopy() {
   return n;
 }
 
+Text* ListView::MeasuredLabel(Node& copy) { return FindItemLabel(copy); }
+
 float ListView::MeasureText(const std::string& text) {
   Node* m = SpareCopy();
   if (!m) return 0;
@@ -335,7 +337,7 @@ float ListView::MeasureText(const std::string& text) {
   rt->sizeDelta = {0, 1000};  // tall enough that the label is never squeezed
   rt->Sync();
   float h = 0;
-  if (Text* t = FindItemLabel(*m)) {
+  if (Text* t = MeasuredLabel(*m)) {
     t->text = text;
     if (RectTransform* lr = t->node()->GetComponent<RectTransform>()) lr->Sync();
     h = t->preferredHeight();

@@ -138,6 +138,8 @@ class ListView : public engine::Behaviour {
   virtual void DefaultColoring(ListViewItem& item);
   // The item component for a new copy that has none of the list's kind.
   virtual ListViewItem* AddItemComponent(engine::Node& copy);
+  // The label MeasureText measures on a copy (FindItemLabel by default).
+  virtual engine::ui::Text* MeasuredLabel(engine::Node& copy);
   // A copy of the template that is never shown (for measuring), made once.
   engine::Node* SpareCopy();
   // The preferred height of the template's label showing `text` at the width

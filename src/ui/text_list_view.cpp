@@ -15,7 +15,18 @@ bool IsWithin(const engine::Node* node, const engine::Node* root) {
   return false;
 }
 
+// The label of a copy: its item's Text when that is the copy's own (a
+// template's reference may still point at the template's label), else the
+// label found by name.
+engine::ui::Text* OwnLabel(engine::Node& copy) {
+  if (auto* item = copy.GetComponent<TextListViewItem>())
+    if (engine::ui::Text* text = item->Text.Get(); text && IsWithin(text->node(), &copy)) return text;
+  return FindItemLabel(copy);
+}
+
 }  // namespace
+
+engine::ui::Text* TextListView::MeasuredLabel(engine::Node& copy) { return OwnLabel(copy); }
 
 int TextListView::AddLine(const std::string& text) {
   // Without a template a line cannot be measured, and a guessed height would
@@ -26,10 +37,10 @@ int TextListView::AddLine(const std::string& text) {
 }
 
 ListViewItem* TextListView::AddItemComponent(engine::Node& copy) {
+  engine::ui::Text* label = OwnLabel(copy);
   auto* item = copy.GetComponent<TextListViewItem>();
   if (!item) item = copy.AddComponent<TextListViewItem>();
-  // A template's reference may still point at the template's own label.
-  if (!item->Text || !IsWithin(item->Text->node(), &copy)) item->Text = item->FindLabel();
+  item->Text = label;
   return item;
 }
 

@@ -38,4 +38,6 @@ class TextListView : public ListView {
  protected:
   void FillItem(ListViewItem& copy, ListViewData& data, int index) override;
   ListViewItem* AddItemComponent(engine::Node& copy) override;
+  // Lines are measured on the label they are shown on.
+  engine::ui::Text* MeasuredLabel(engine::Node& copy) override;
 };

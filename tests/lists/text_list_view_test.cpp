@@ -12,6 +12,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "list_fixture.h"
 #include "ui/chat_view.h"
+#include "ui/list_view_lua.h"
 #include "ui/node_copy.h"
 
 using namespace engine;
@@ -28,6 +29,7 @@ class FancyText : public Text {
 class TextListTest : public liststest::ListScreenTest {
  protected:
   TextListTest() : ListScreenTest(260, 220) {
+    RegisterListViewTemplateTypes();  // as the player does at start, so templates carry the item components
     scroll = AddScrollView("Log", 260, 220);
     content = scroll->content.Get();
     lines = scroll->node()->AddComponent<TextListView>();
@@ -116,18 +118,29 @@ TEST_F(TextListTest, TenThousandLinesDraggedToTheEndKeepOnlyTheVisibleCopies) {
 }
 
 TEST_F(TextListTest, AnItemComponentInTheTemplateFindsItsOwnLabelInEachCopy) {
-  Node* row = MakeLine();
-  auto* item = row->AddComponent<TextListViewItem>();
-  item->Text = row->FindChild("Label")->GetComponent<Text>();
-  // The list copies a saved template; its label reference must land on the copy's label.
-  lines->item = row;
-  for (int i = 0; i < 5; ++i) lines->AddLine(Line(i));
-  for (int i = 0; i < 5; ++i) {
+  // A row with a time stamp and a body; the item's Text is the body, which
+  // is neither the first text nor named "Label".
+  Image* row = AddImage("Entry", 0, 0, 260, 20, {0.16f, 0.19f, 0.27f, 1});
+  AddText("Stamp", "12:00", -105, 0, 50, 20, 14, row->node());
+  Text* body = AddText("Body", "", 25, 0, 200, 20, 14, row->node());
+  body->horizontalOverflow = HorizontalWrapMode::Wrap;
+  auto* item = row->node()->AddComponent<TextListViewItem>();
+  item->Text = body;
+  row->node()->SetActive(false);
+  // The list copies a saved template; the reference must land on each copy's body.
+  lines->item = row->node();
+  const int shortLine = lines->AddLine("获得经验 120");
+  const int longLine = lines->AddLine(Line(2));
+  EXPECT_GT(lines->DataAt(longLine)->Height, lines->DataAt(shortLine)->Height + 10)
+      << "measured on the 200-pixel body, where it wraps";
+  for (int i : {shortLine, longLine}) {
     ASSERT_NE(LabelShowing(i), nullptr);
+    EXPECT_EQ(LabelShowing(i)->node()->name(), "Body");
     EXPECT_EQ(LabelShowing(i)->node()->parent(), lines->ShownItem(i)->node());
-    EXPECT_EQ(LabelShowing(i)->text, Line(i));
+    EXPECT_EQ(LabelShowing(i)->text, i == shortLine ? "获得经验 120" : Line(2));
+    EXPECT_EQ(lines->ShownItem(i)->node()->FindChild("Stamp")->GetComponent<Text>()->text, "12:00");
   }
-  EXPECT_EQ(item->Text->text, "");
+  EXPECT_EQ(body->text, "") << "the template stays untouched";
 }
 
 TEST_F(TextListTest, ALayoutGroupOnTheItemIsUpdatedWhenItIsFilled) {
