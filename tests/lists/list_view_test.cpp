@@ -195,7 +195,13 @@ TEST_F(ListViewTest, InsertsAndRemovesWhileScrolledKeepTheReadersPlace) {
 
 TEST_F(ListViewTest, BadInputIsRefusedAndLogged) {
   rendertest::LogRecorder log;
+  list->maxCopies = 2;  // fewer than the view needs: that many are shown
   AddItems(3);
+  EXPECT_EQ(list->shownCopies(), 2);
+  EXPECT_TRUE(log.Contains("more than maxCopies (2)")) << log.All();
+  list->maxCopies = 256;
+  list->Refresh();
+  EXPECT_EQ(list->shownCopies(), 3);
   const struct {
     std::shared_ptr<ListViewData> data;
     int at;
