@@ -143,6 +143,32 @@ TEST_F(TextListTest, AnItemComponentInTheTemplateFindsItsOwnLabelInEachCopy) {
   EXPECT_EQ(body->text, "") << "the template stays untouched";
 }
 
+// A view saved as a node template and built again: the list's fields and its
+// reference to the line template inside the view survive.
+TEST_F(TextListTest, ALogSavedAsANodeTemplateWorksWhenBuiltAgain) {
+  Node* line = MakeLine();
+  line->SetParent(scroll->node());
+  lines->item = line;
+  lines->padding = 7;
+  lines->spacing = 3;
+  auto saved = SnapshotTemplate(*scroll->node());
+  ASSERT_NE(saved, nullptr);
+  Node* copy = Instantiate(*saved, canvasNode);
+  ASSERT_NE(copy, nullptr);
+  auto* rebuilt = copy->GetComponent<TextListView>();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->padding, 7);
+  EXPECT_EQ(rebuilt->spacing, 3);
+  ASSERT_NE(rebuilt->item.Get(), nullptr);
+  EXPECT_EQ(rebuilt->item->parent(), copy) << "the copy's own line template";
+  scroll->node()->SetActive(false);
+  EXPECT_EQ(rebuilt->AddLine("获得经验 120"), 0);
+  EXPECT_EQ(rebuilt->AddLine("拾取 铁矿石 ×3"), 1);
+  EXPECT_EQ(rebuilt->ItemTop(1), rebuilt->DataAt(0)->Height + 3);
+  ASSERT_NE(rebuilt->ShownItem(1), nullptr);
+  EXPECT_EQ(rebuilt->ShownItem(1)->FindLabel()->text, "拾取 铁矿石 ×3");
+}
+
 TEST_F(TextListTest, ALayoutGroupOnTheItemIsUpdatedWhenItIsFilled) {
   Node* row = MakeLine();
   auto* group = row->AddComponent<HorizontalLayoutGroup>();
