@@ -118,14 +118,7 @@ TEST_F(ListViewTest, VaryingHeightsAreStackedWithTheirSpacing) {
 
 TEST_F(ListViewTest, DraggedFromEndToEndItKeepsOnlyTheVisibleItemsAsCopies) {
   AddItems(10000);
-  // The most items a view can overlap: a view starting just above the
-  // bottom edge of one item.
-  int mostVisible = 0;
-  for (int i = 0, last = 0; i < list->Count(); ++i) {
-    const float from = list->ItemTop(i) + list->DataAt(i)->Height - 0.01f;
-    while (last < list->Count() && list->ItemTop(last) < from + kViewH) ++last;
-    mostVisible = std::max(mostVisible, last - i);
-  }
+  const int mostVisible = liststest::MostItemsInView(*list, kViewH);
   scroll->decelerationRate = 0.98f;  // long flings keep the test short
   int frames = 0;
   auto check = [&] {

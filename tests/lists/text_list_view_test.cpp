@@ -93,14 +93,16 @@ TEST_F(TextListTest, TenThousandLinesDraggedToTheEndKeepOnlyTheVisibleCopies) {
   for (int i = 0; i < 10000; ++i) ASSERT_EQ(lines->AddLine(Line(i)), i);
   // Flings as fast as a thumb can throw them, slowing little, keep the test short.
   scroll->decelerationRate = 0.98f;
-  int frames = 0, mostShown = 0;
+  const int mostVisible = liststest::MostItemsInView(*lines, 220);
+  int frames = 0;
   const float end = lines->ContentHeight() - 220;
   while (content->anchoredPosition().y < end - 1 && frames < 3000) {
     liststest::InjectDrag(events, player.get(), {130, 20}, {0, 3000}, 6);
     for (int f = 0; f < 60; ++f, ++frames) {
       player->Step(1);
-      mostShown = std::max(mostShown, lines->shownCopies());
-      ASSERT_LE(lines->madeCopies(), mostShown + 1);
+      ASSERT_LE(lines->shownCopies(), mostVisible);
+      // Copies under the content, the one that measures new lines included.
+      ASSERT_LE(static_cast<int>(content->node()->childCount()), mostVisible + 1);
       for (size_t c = 0; c < content->node()->childCount(); ++c) {
         auto* item = content->node()->GetChild(c)->GetComponent<TextListViewItem>();
         if (!item || !item->node()->activeSelf()) continue;
@@ -114,7 +116,7 @@ TEST_F(TextListTest, TenThousandLinesDraggedToTheEndKeepOnlyTheVisibleCopies) {
   }
   EXPECT_GE(content->anchoredPosition().y, end - 1);
   EXPECT_NE(lines->ShownItem(9999), nullptr);
-  EXPECT_LE(mostShown, 12) << "a 220-pixel view shows about ten lines";
+  EXPECT_LE(mostVisible, 12) << "a 220-pixel view shows about ten lines";
 }
 
 TEST_F(TextListTest, AnItemComponentInTheTemplateFindsItsOwnLabelInEachCopy) {
