@@ -90,6 +90,16 @@ AppBehaviour.StartCorotuneGlobal(function()
     end
   end
   check.that(shown > 0 and shown == list.ShownCopies, "the copies in view")
+
+  -- A click on the row at the top of the view selects it.
+  local picked
+  list.onSelect = function(index) picked = index end
+  list:ScrollToIndex(10)
+  WaitForFrames(1)
+  EventSystem.InjectClick({x = cx, y = cy + 100 - 5})
+  WaitForFrames(2)
+  check.equal(picked, 10, "onSelect heard the click")
+  check.equal(list.SelectedIndex, 10, "the clicked row is selected")
   list:Remove(0)
   list:Insert(0, ListViewData.New(40))
   check.equal(list.Count, 2000, "remove and insert")
