@@ -21,6 +21,7 @@
 #include "services/services_lua.h"
 #include "shell/platform_assets.h"
 #include "ui/richtext/richtext_lua.h"
+#include "ui/list_view_lua.h"
 #include "ui/ui_lua.h"
 
 namespace {
@@ -79,6 +80,7 @@ void RegisterScriptSurface(lua::State& state) {
   RegisterHudTextClasses(state);
   RegisterAssetsClasses(state);
   RegisterPlatformAssetClasses(state);
+  RegisterListViewClasses(state);  // the list-view package comes after SDK and vesk
 }
 
 void InstallScriptHost(BootServices& services) {

@@ -13,6 +13,7 @@
 #include "scene/scene_lua.h"
 #include "shell/platform_assets.h"
 #include "ui/richtext/richtext_lua.h"
+#include "ui/list_view_lua.h"
 #include "ui/ui_lua.h"
 
 void RegisterShellTypes() {
@@ -25,6 +26,7 @@ void RegisterShellTypes() {
   RegisterSceneEffectTemplateTypes();
   RegisterListenerTemplateTypes();
   RegisterRichTextTemplateTypes();
+  RegisterListViewTemplateTypes();
   RegisterHudTextTemplateType();
   engine::RegisterPhysicsTemplateTypes();
   engine::RegisterAnimationTemplateTypes();

@@ -13,9 +13,8 @@
 #include "lua/function_ref.h"
 #include "lua/state_data.h"
 #include "ui/attr_star_image.h"
-#include "ui/chat_view.h"
 #include "ui/polygon_image.h"
-#include "ui/script_error_kinds.h"
+#include "ui/quiet_lua_callback.h"
 #include "ui/scroll_list.h"
 #include "ui/scroll_page.h"
 #include "ui/scroll_rect_table.h"
@@ -26,34 +25,6 @@ namespace {
 
 using engine::Node;
 using RenderFn = std::function<void(int, Node*)>;
-
-// A list's render callback made from a Lua function: called protected, with
-// its failures logged once per kind (a broken template fails for every item
-// that scrolls in), and the list carries on with the next item.
-ScrollList::OnItemRender QuietRender(const std::shared_ptr<lua::Life>& life, RenderFn fn, const std::string& list) {
-  auto* lua = fn.target<lua::LuaCall<void, int, Node*>>();
-  if (!lua) return ScrollList::OnItemRender(std::move(fn));
-  std::shared_ptr<lua::FunctionRef> ref = lua->fn;
-  auto errors = std::make_shared<ScriptErrorKinds>("ScrollList " + list + " onItemRender");
-  engine::DelegateKey key = ref->key();
-  return ScrollList::OnItemRender(
-      RenderFn([life, ref, errors](int index, Node* copy) {
-        lua_State* L = life->L;
-        if (!L) return;
-        lua::PushTraceback(L);
-        const int handler = lua_gettop(L);
-        ref->Push(L);
-        lua::PushWith<int>(L, life->data, index);
-        lua::PushWith<Node*>(L, life->data, copy);
-        if (lua_pcall(L, 2, 0, handler) != 0) {
-          const char* message = lua_tostring(L, -1);
-          errors->Failed(message ? message : "(error object is not a string)");
-          lua_pop(L, 1);
-        }
-        lua_pop(L, 1);  // the handler
-      }),
-      key, engine::IdentityIsKey{});
-}
 
 void RegisterScrollList(lua::State& s) {
   lua::EnumBuilder<ScrollList::Arrangement>(s, "ScrollList.Arrangement")
@@ -102,7 +73,8 @@ void RegisterScrollList(lua::State& s) {
                   return l.onItemRender;
                 },
                 [life](ScrollList& l, std::optional<RenderFn> fn) {
-                  l.onItemRender = fn && *fn ? QuietRender(life, std::move(*fn), l.node()->name()) : nullptr;
+                  l.onItemRender = fn && *fn ? QuietLuaCallback(life, std::move(*fn), "ScrollList " + l.node()->name() + " onItemRender")
+                                              : nullptr;
                 })
       .Variable("OnItemCreate", &ScrollList::OnItemCreate)
       .Variable("arrangement", &ScrollList::arrangement)
@@ -211,21 +183,6 @@ void RegisterTable(lua::State& s) {
       .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
 }
 
-void RegisterChat(lua::State& s) {
-  lua::ClassBuilder<ChatView>(s, "ChatView")
-      .BaseClass<engine::Behaviour>()
-      .Function("AddMessage", &ChatView::AddMessage)
-      .Params({"text"})
-      .Function("Clear", &ChatView::Clear)
-      .Function("ScrollToNewest", &ChatView::ScrollToNewest)
-      .Variable("item", &ChatView::item)
-      .Variable("spacing", &ChatView::spacing)
-      .Variable("padding", &ChatView::padding)
-      .Variable("maxMessages", &ChatView::maxMessages)
-      .Property("MessageCount", &ChatView::MessageCount)
-      .Property("AtNewest", &ChatView::AtNewest);
-}
-
 }  // namespace
 
 void RegisterListClasses(lua::State& s) {
@@ -233,7 +190,6 @@ void RegisterListClasses(lua::State& s) {
   RegisterCharts(s);
   RegisterPaging(s);
   RegisterTable(s);
-  RegisterChat(s);
 }
 
 void RegisterListTemplateTypes() {
@@ -256,8 +212,5 @@ void RegisterListTemplateTypes() {
                                               Field("m_Elastic", &ScrollRectTable::m_Elastic),
                                               Field("m_Fixed", &ScrollRectTable::m_Fixed),
                                               Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
-  TemplateRegistry::Register<ChatView>("ChatView", Field("spacing", &ChatView::spacing),
-                                       Field("padding", &ChatView::padding),
-                                       Field("maxMessages", &ChatView::maxMessages));
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }

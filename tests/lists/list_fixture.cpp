@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/image.h"
 
 using namespace engine;
@@ -47,6 +49,16 @@ void InjectDrag(EventSystem* events, Player* player, Vec2 from, Vec2 delta, int 
   }
   events->InjectPointerUp(from + delta);
   player->Step(1);
+}
+
+int MostItemsInView(const ListView& list, float viewHeight) {
+  int most = 0;
+  for (int i = 0, last = 0; i < list.Count(); ++i) {
+    const float from = list.ItemTop(i) + list.DataAt(i)->Height - 0.01f;
+    while (last < list.Count() && list.ItemTop(last) < from + viewHeight) ++last;
+    most = std::max(most, last - i);
+  }
+  return most;
 }
 
 void ScrollListTest::Drag(float dx, float dy, int frames) {

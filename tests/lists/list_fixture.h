@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/scroll_rect.h"
+#include "ui/list_view.h"
 #include "ui/scroll_list.h"
 #include "ui_fixture.h"
 
@@ -15,6 +16,10 @@ namespace liststest {
 // (one frame each) and releases; a fast drag leaves the view flinging.
 void InjectDrag(engine::ui::EventSystem* events, engine::Player* player, engine::Vec2 from, engine::Vec2 delta,
                 int frames);
+
+// The most items of `list` a view `viewHeight` pixels tall can overlap at
+// once: a view starting just above the bottom edge of one item.
+int MostItemsInView(const ListView& list, float viewHeight);
 
 // A headless screen with a builder for the masked scroll view every list sits on.
 class ListScreenTest : public uitest::UiTest {

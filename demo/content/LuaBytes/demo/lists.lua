@@ -1,5 +1,6 @@
 -- The demo's lists corner: a bag of 10,000 items in a virtualised ScrollList
--- grid, a ranking in a ScrollRectTable, a three-page pager with dots, a chat, an attribute star chart, a radar
+-- grid, a ranking in a ScrollRectTable, a three-page pager with dots, a chat, a log of recent events in a
+-- TextListView, an attribute star chart, a radar
 -- polygon and a gradient title, on a canvas of their own along the screen's
 -- right edge.
 local M = {}
@@ -78,7 +79,7 @@ local function bag(panel)
 end
 
 -- Three pages with a dot each; the lit dot follows the page.
-local function pager(panel)
+local function pager(panel, events)
   local view = image("Pager", panel, 320, 90, -170, -105, {r = 0.12, g = 0.13, b = 0.19, a = 1})
   view:AddComponent("RectMask2D")
   local content, contentRt = ui("Content", view, 960, 90)
@@ -108,13 +109,16 @@ local function pager(panel)
   local function light(page)
     for i, dot in ipairs(dots) do dot.color = {r = 1, g = 1, b = 1, a = (i - 1 == page) and 1 or 0.35} end
   end
-  pages.OnPageChange = light
+  pages.OnPageChange = function(page)
+    light(page)
+    events("翻到第 " .. (page + 1) .. " 页")
+  end
   light(0)
 end
 
 -- A ranking of 500 players in a ScrollRectTable: only the rows in view exist.
 local function ranking(panel)
-  local _, content = scrollView("Ranking", panel, 320, 300, 170, 60)
+  local _, content = scrollView("Ranking", panel, 320, 210, 170, 105)
   local row = template("Row", panel, 316, 34, {r = 0.2, g = 0.23, b = 0.33, a = 1}, 16)
   local table = content:AddComponent("ScrollRectTable")
   table.m_Item = row
@@ -137,6 +141,25 @@ local function chat(panel)
   messages:AddMessage("阿青：有人一起去北边的矿洞吗？")
   messages:AddMessage("铁匠老王：我去！等我修好这把剑。")
   messages:AddMessage("阿青：好，日落时在营地门口集合。")
+end
+
+-- A log of recent events in a TextListView: lines of their own heights, the
+-- newest at the bottom; returns the function that adds an event.
+local function eventLog(panel)
+  local view = scrollView("Events", panel, 320, 84, 170, -56)
+  local line = template("Event", panel, 320, 20, {r = 0.15, g = 0.17, b = 0.25, a = 1}, 13)
+  local lineRt = line:Find("Label"):GetComponent("RectTransform")
+  lineRt.sizeDelta = {x = -16, y = 0}  -- inset from the row's edges
+  local text = line:Find("Label"):GetComponent("Text")
+  text.alignment = TextAnchor.MiddleLeft
+  text.horizontalOverflow = HorizontalWrapMode.Wrap
+  local log = view:AddComponent("TextListView")
+  log.item = line
+  log.spacing = 2
+  return function(event)
+    log:AddLine(event)
+    log:ScrollToEnd()
+  end
 end
 
 local function charts(panel)
@@ -180,7 +203,11 @@ function M.Show()
   button:AddComponent("Button").onClick:AddListener(function() panel:SetActive(not panel.activeSelf) end)
   title(panel)
   local list = bag(panel)
-  pager(panel)
+  local events = eventLog(panel)
+  events("进入营地")
+  events("背包里有 10000 件物品")
+  events("阿青 邀请你去北边的矿洞探险，日落时在营地门口集合")
+  pager(panel, events)
   ranking(panel)
   chat(panel)
   charts(panel)

@@ -1,0 +1,41 @@
+#pragma once
+// A list's per-item callback made from a Lua function: called protected, with
+// its failures logged once per kind (a broken template fails for every item
+// that scrolls in), so that the list carries on with the next item.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/delegate.h"
+#include "lua/function_ref.h"
+#include "lua/state_data.h"
+#include "ui/script_error_kinds.h"
+
+// `fn` as given when it was not made from a Lua function; `where` names the
+// list and the callback in the log lines.
+template <class... A>
+engine::Delegate<void(A...)> QuietLuaCallback(const std::shared_ptr<lua::Life>& life, std::function<void(A...)> fn,
+                                              const std::string& where) {
+  auto* lua = fn.template target<lua::LuaCall<void, A...>>();
+  if (!lua) return engine::Delegate<void(A...)>(std::move(fn));
+  std::shared_ptr<lua::FunctionRef> ref = lua->fn;
+  auto errors = std::make_shared<ScriptErrorKinds>(where);
+  engine::DelegateKey key = ref->key();
+  return engine::Delegate<void(A...)>(
+      std::function<void(A...)>([life, ref, errors](A... args) {
+        lua_State* L = life->L;
+        if (!L) return;
+        lua::PushTraceback(L);
+        const int handler = lua_gettop(L);
+        ref->Push(L);
+        (lua::PushWith<std::remove_cvref_t<A>>(L, life->data, args), ...);
+        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, handler) != 0) {
+          const char* message = lua_tostring(L, -1);
+          errors->Failed(message ? message : "(error object is not a string)");
+          lua_pop(L, 1);
+        }
+        lua_pop(L, 1);  // the handler
+      }),
+      key, engine::IdentityIsKey{});
+}
