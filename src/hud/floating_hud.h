@@ -82,6 +82,13 @@ class FloatingHud : public engine::Behaviour {
   bool isVisible() const { return !mList.empty(); }
   const std::vector<std::unique_ptr<E>>& live() const { return mList; }
 
+  // Sets one of the three curves; after waking the keys in use follow too
+  // (a script sets them after adding the component).
+  void SetCurve(engine::AnimationCurve FloatingHud::*which, engine::AnimationCurve curve) {
+    this->*which = std::move(curve);
+    TakeCurves();
+  }
+
   void Awake() override { TakeCurves(); }
 
   // Live entries are hidden; those whose element was destroyed are dropped.

@@ -65,10 +65,19 @@ std::vector<engine::TemplateField> LabelFields() {
   return fields;
 }
 
+// A curve as scripts see it: read as a copy, assigned whole.
+void CurveProperty(lua::ClassBuilder<HUDText>& b, const std::string& name,
+                   engine::AnimationCurve FloatingHud<LabelEntry>::*which) {
+  b.Property(
+      name, [which](HUDText& h) { return h.*which; },
+      [which](HUDText& h, engine::AnimationCurve& curve) { h.SetCurve(which, curve); });
+}
+
 }  // namespace
 
 void RegisterHudTextClasses(lua::State& s) {
-  lua::ClassBuilder<HUDText>(s, "HUDText")
+  lua::ClassBuilder<HUDText> b(s, "HUDText");
+  b
       .BaseClass<engine::Behaviour>()
       .RawFunction("Add", &Add, "(self: HUDText, obj: number or string, colour: Color, stay: number)")
       .Variable<std::shared_ptr<engine::Font>>("trueTypeFont", &HUDText::trueTypeFont)
@@ -88,6 +97,9 @@ void RegisterHudTextClasses(lua::State& s) {
           [](HUDText& h, lua::FontIfGiven v) {
             if (v.font) h.trueTypeFont = std::move(v.font);
           });
+  CurveProperty(b, "offsetCurve", &HUDText::offsetCurve);
+  CurveProperty(b, "alphaCurve", &HUDText::alphaCurve);
+  CurveProperty(b, "scaleCurve", &HUDText::scaleCurve);
 }
 
 void RegisterHudTextTemplateType() {
