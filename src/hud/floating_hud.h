@@ -34,6 +34,10 @@ std::string SignedText(float value);
 // The time of a curve's last key (0 without keys).
 float LastKeyTime(const engine::AnimationCurve& curve);
 
+// The most entries a floating component shows or fills its pool with,
+// whatever its maxTextCount says (templates come from downloaded bundles).
+inline int maxEntries = 100;
+
 // Font, size, style, overflow and optional gradient of a floating label. It
 // is applied whenever an entry is taken, so settings changed after waking
 // (a script sets the font after adding the component) reach pooled labels.
@@ -155,8 +159,11 @@ class FloatingHud : public engine::Behaviour {
   void SortAndLimit() {
     std::stable_sort(mList.begin(), mList.end(),
                      [](const auto& a, const auto& b) { return a->movementStart() < b->movementStart(); });
-    if (static_cast<int>(mList.size()) > maxTextCount) Recycle(Remove(mList.size() - 1));
+    if (static_cast<int>(mList.size()) > countLimit()) Recycle(Remove(mList.size() - 1));
   }
+
+  // maxTextCount within 0 and the global bound.
+  int countLimit() const { return std::clamp(maxTextCount, 0, floating::maxEntries); }
 
   std::unique_ptr<E> Remove(size_t index) {
     std::unique_ptr<E> e = std::move(mList[index]);

@@ -5,7 +5,7 @@
 #include "engine/ui/text.h"
 
 void LabelHud::Prefill() {
-  for (int i = 0; i < maxTextCount; ++i) Recycle(NewEntry());
+  for (int i = 0; i < countLimit(); ++i) Recycle(NewEntry());
 }
 
 std::unique_ptr<LabelEntry> LabelHud::NewEntry() {

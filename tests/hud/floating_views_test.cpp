@@ -165,6 +165,24 @@ TEST_F(FloatingTest, StackingHeightRoundsHalvesToEven) {
   }
 }
 
+// maxTextCount comes from templates of downloaded bundles: a huge one is
+// held to the global bound, a negative one shows nothing.
+TEST_F(FloatingTest, TheCountIsBounded) {
+  struct Case {
+    int maxTextCount;
+    size_t pooledAtWake, shownOfThree;
+  } cases[] = {{1000000, static_cast<size_t>(floating::maxEntries), 3}, {-4, 0, 0}, {2, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxTextCount);
+    Node* holder = Rect("Hud", canvas, {10, 10});
+    HUDText* hud = Wake<HUDText>(holder, [&](HUDText& h) { h.maxTextCount = c.maxTextCount; });
+    EXPECT_EQ(holder->childCount(), c.pooledAtWake);
+    for (int i = 0; i < 3; ++i) hud->Add(std::string("x"), kWhite, 1);
+    EXPECT_EQ(hud->live().size(), c.shownOfThree);
+    holder->Destroy();
+  }
+}
+
 TEST_F(FloatingTest, GradientOnEveryNewLabel) {
   const engine::ColorF top{1, 0.9f, 0.3f, 1}, bottom{0.8f, 0.3f, 0, 1};
   Node* plain = Rect("Plain", canvas, {10, 10});
