@@ -5,6 +5,7 @@
 #include "engine/player.h"
 #include "engine/templates/node_template.h"
 #include "lua/class_builder.h"
+#include "lua/curve_lua.h"
 #include "lua/tween_lua.h"
 #include "lua/ui_lua.h"
 
@@ -208,6 +209,7 @@ void RegisterEngineClasses(State& state) {
   RegisterNode(state);
   RegisterTimeAndInput(state);
   RegisterApplication(state);
+  RegisterCurveClasses(state);
   RegisterUiClasses(state);
   RegisterTweenClasses(state);
 }

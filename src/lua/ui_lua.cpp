@@ -24,6 +24,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_resources.h"
 #include "lua/class_builder.h"
+#include "lua/font_lua.h"
 
 namespace lua {
 namespace {
@@ -270,6 +271,7 @@ void RegisterGraphics(State& s) {
       .Variable("horizontalOverflow", &Text::horizontalOverflow)
       .Variable("verticalOverflow", &Text::verticalOverflow)
       .Variable("supportRichText", &Text::supportRichText)
+      .Variable("font", &Text::font)
       .Property("fontName", [](Text& t) { return t.font ? t.font->name() : std::string(); },
                 [](Text& t, const std::string& name) { t.font = UiResources::Default().LoadFont(name); })
       .Property("preferredWidth", &Text::preferredWidth)
@@ -286,7 +288,10 @@ void RegisterGraphics(State& s) {
       .StaticFunction("AddTexture", [](const std::string& name, std::shared_ptr<Texture2D> t) {
         UiResources::Default().AddTexture(name, std::move(t));
       })
-      .StaticFunction("AddSearchFolder", [](const std::string& folder) { UiResources::Default().AddSearchFolder(folder); });
+      .StaticFunction("AddSearchFolder", [](const std::string& folder) { UiResources::Default().AddSearchFolder(folder); })
+      // A font by name from the search folders; nil (logged once) when it does not load.
+      .StaticFunction("LoadFont", [](const std::string& name) { return UiResources::Default().LoadFont(name); })
+      .Params({"name"});
 }
 
 void RegisterControls(State& s) {
@@ -516,6 +521,7 @@ void RegisterWidgets(State& s) {
 }  // namespace
 
 void RegisterUiClasses(State& state) {
+  RegisterFontClasses(state);
   RegisterEnums(state);
   RegisterLayout(state);
   RegisterGraphics(state);

@@ -16,6 +16,13 @@ std::shared_ptr<vesk::Asset> LoadAudio(const std::string& name, std::string byte
   return std::make_shared<AudioClipAsset>(name, std::move(clip));
 }
 
+// Bytes that are no font give no asset, so the request reports it.
+std::shared_ptr<vesk::Asset> LoadFont(const std::string& name, std::string bytes) {
+  auto font = engine::Font::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), name);
+  if (!font || !font->valid()) return nullptr;
+  return std::make_shared<FontAsset>(name, std::move(font));
+}
+
 // A scene asset of the manifest's bundles, read at once.
 std::shared_ptr<engine::NodeTemplate> BundleScene(const std::string& name, std::string& error) {
   const std::vector<std::string> paths = vesk::Assets::GetAllAssetPaths();
@@ -39,10 +46,15 @@ void RegisterPlatformAssetLoaders() {
   vesk::AssetLoaders::Register("AudioClip", &LoadAudio);
   vesk::AssetLoaders::Register(".wav", &LoadAudio);
   vesk::AssetLoaders::Register(".ogg", &LoadAudio);
+  vesk::AssetLoaders::Register("Font", &LoadFont);
+  for (const char* extension : {".ttf", ".otf", ".ttc"}) vesk::AssetLoaders::Register(extension, &LoadFont);
 }
 
 void RegisterPlatformAssetClasses(lua::State& s) {
   lua::ClassBuilder<AudioClipAsset>(s, "AudioClipAsset")
       .Property("name", [](AudioClipAsset& a) { return a.name(); })
       .Property("clip", [](AudioClipAsset& a) { return a.clip; });
+  lua::ClassBuilder<FontAsset>(s, "FontAsset")
+      .Property("name", [](FontAsset& a) { return a.name(); })
+      .Property("font", [](FontAsset& a) { return a.font; });
 }

@@ -5,6 +5,7 @@
 
 #include "assets/asset.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/fonts/font.h"
 
 namespace lua {
 class State;
@@ -17,6 +18,14 @@ class AudioClipAsset final : public vesk::Asset {
       : Asset(std::move(name)), clip(std::move(clip)) {}
   const char* type() const override { return "AudioClip"; }
   std::shared_ptr<engine::AudioClip> clip;
+};
+
+// A bundle entry read as a font: "Font" assets, and .ttf, .otf and .ttc entries.
+class FontAsset final : public vesk::Asset {
+ public:
+  FontAsset(std::string name, std::shared_ptr<engine::Font> font) : Asset(std::move(name)), font(std::move(font)) {}
+  const char* type() const override { return "Font"; }
+  std::shared_ptr<engine::Font> font;
 };
 
 // Makes the loaders known to the asset system, and the platform's

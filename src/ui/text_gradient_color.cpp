@@ -14,7 +14,12 @@ void TextGradientColor::ModifyMesh(engine::ui::VertexHelper& vh) {
       bottom = std::min(bottom, stream_[k].position.y);
     }
     const float middle = (top + bottom) / 2;
-    for (size_t k = g; k < g + 6; ++k) stream_[k].color = stream_[k].position.y > middle ? topColor : bottomColor;
+    // The text's own alpha stays in: a label fading out fades with its gradient.
+    for (size_t k = g; k < g + 6; ++k) {
+      engine::Rgba32 c = stream_[k].position.y > middle ? topColor : bottomColor;
+      c.a = static_cast<uint8_t>((c.a * stream_[k].color.a + 127) / 255);
+      stream_[k].color = c;
+    }
   }
   vh.AddUIVertexTriangleStream(stream_);
 }

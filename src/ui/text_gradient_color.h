@@ -1,7 +1,8 @@
 #pragma once
 // TextGradientColor: gives every glyph of the text on its node its own
 // vertical gradient, `topColor` at the glyph's top edge to `bottomColor` at
-// its bottom edge.
+// its bottom edge. The text's alpha multiplies the gradient's, so a fading
+// label keeps fading.
 #include <vector>
 
 #include "engine/ui/graphic.h"

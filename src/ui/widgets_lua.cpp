@@ -5,6 +5,7 @@
 #include "engine/templates/node_template.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_templates.h"
 #include "lua/class_builder.h"
 #include "ui/common_message_box.h"
 #include "ui/font_set_helper.h"
@@ -62,6 +63,7 @@ void RegisterScreenWidgets(lua::State& s) {
       .Params({"canvasRect"});
   lua::ClassBuilder<FontSetHelper>(s, "FontSetHelper")
       .BaseClass<engine::Behaviour>()
+      .Variable("ReplaceFont", &FontSetHelper::ReplaceFont)
       .Variable("Style", &FontSetHelper::Style)
       .Variable("Set", &FontSetHelper::Set);
 }
@@ -98,6 +100,8 @@ void RegisterSmallWidgetTemplateTypes() {
   TemplateRegistry::Register<ScaleWithScreen>("ScaleWithScreen", Field("StandardSize", &ScaleWithScreen::StandardSize));
   TemplateRegistry::Register<LumoScaler>("LumoScaler", Field("Factor", &LumoScaler::Factor), Field("Start", &LumoScaler::Start));
   TemplateRegistry::Register<LumoFollowtarget>("LumoFollowtarget", Field("Target", &LumoFollowtarget::Target));
-  TemplateRegistry::Register<FontSetHelper>("FontSetHelper", Field("Style", &FontSetHelper::Style),
+  engine::TemplateField replaceFont = Field("ReplaceFont", &FontSetHelper::ReplaceFont);
+  replaceFont.codec = engine::ui::FontNameCodec();
+  TemplateRegistry::Register<FontSetHelper>("FontSetHelper", replaceFont, Field("Style", &FontSetHelper::Style),
                                             Field("Set", &FontSetHelper::Set));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "assets/support/http_servers.h"
 #include "boot_update_content.h"
@@ -81,6 +83,52 @@ TEST(StartScreen, WithoutAnAnswerThePromptWaitsAndIsLoggedOnce) {
   const std::string out = p.Output();
   EXPECT_EQ(CountOf(out, kReupdatePrompt), 1) << out;
   EXPECT_EQ(out.find("boot: update done"), std::string::npos) << out;
+}
+
+// A game's own start screen that lacks parts: what it lacks is dropped with a
+// log line, never a crash, and an update that needs no answer still ends.
+TEST(StartScreen, AGameStartScreenWithoutPartsDropsThemAndTheUpdateStillEnds) {
+  constexpr const char* kWithoutPromptBox = R"({"root": {"name": "GameStart", "components": [{"type": "RectTransform"}],
+    "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}})";
+  struct Case {
+    const char* what;
+    const char* startView;  // the game's Resources/AppStartView.prefab
+    int failures;           // version-list requests that fail first
+    std::vector<const char*> logged;
+    bool updateEnds;
+  } cases[] = {
+      {"no prompt box, a good server", kWithoutPromptBox, 0,
+       {"boot: update done", "update view: game-init screen removed"}, true},
+      {"no prompt box, a failing server", kWithoutPromptBox, 1,
+       {"prompt not shown (the start screen has no prompt box): 点击确定重新尝试更新,点击取消退出游戏"}, false},
+      {"an unreadable template", "not a template", 0,
+       {"update view: no template AppStartView", "boot: update done", "update view: game-init screen removed"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_EQ(testing_support::BuildBootContent(dir / "content", "--version 3"), "");
+    std::filesystem::create_directories(dir / "Resources");
+    std::ofstream(dir / "Resources/AppStartView.prefab") << c.startView;
+    FailingThenServing server(dir / "content", c.failures);
+    ChildProcess p(ProgramPath("apps/bramblecrest/bramblecrest"),
+                   PlayerArgs(dir, server.url(), {"--frames", c.updateEnds ? "100000" : "120", "--prompt-answer", "confirm"}),
+                   dir / "out.txt");
+    if (c.updateEnds) {
+      ASSERT_TRUE(p.WaitForOutput("update view: game-init screen removed", std::chrono::seconds(20))) << p.Output();
+      p.Signal(SIGTERM);
+    }
+    EXPECT_EQ(p.Wait(), 0);
+    const std::string out = p.Output();
+    size_t at = 0;
+    for (const char* line : c.logged) {
+      const size_t next = out.find(line, at);
+      ASSERT_NE(next, std::string::npos) << line << "\n" << out;
+      at = next;
+    }
+    EXPECT_EQ(CountOf(out, "prompt: "), 0) << "no prompt shown or answered\n" << out;
+    if (!c.updateEnds) EXPECT_EQ(out.find("boot: update done"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -152,6 +152,33 @@ TEST_F(MeshGraphicsTest, EveryGlyphGetsTheSameGradient) {
   }
 }
 
+TEST_F(MeshGraphicsTest, TheGradientKeepsTheTextsAlpha) {
+  struct Case {
+    float textAlpha;
+    uint8_t topAlpha, shownTop;
+  } cases[] = {{1, 255, 255}, {0.5f, 255, 128}, {0, 255, 0}, {1, 100, 100}, {0.5f, 100, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textAlpha);
+    Text* text = AddText("Fading", "A", 0, 0, 200, 40, 24);
+    text->color.a = c.textAlpha;
+    auto* gradient = text->node()->AddComponent<TextGradientColor>();
+    gradient->topColor = {255, 220, 80, c.topAlpha};
+    gradient->bottomColor = {200, 40, 20, 255};
+    player->Step(1);
+    const auto& verts = text->mesh().verts;
+    ASSERT_EQ(verts.size(), 6u);
+    float top = -1e9f;
+    for (const UIVertex& v : verts) top = std::max(top, v.position.y);
+    for (const UIVertex& v : verts) {
+      if (v.position.y != top) continue;
+      EXPECT_EQ(v.color.r, 255);
+      EXPECT_EQ(v.color.g, 220);
+      EXPECT_EQ(v.color.a, c.shownTop);
+    }
+    text->node()->Destroy();
+  }
+}
+
 TEST_F(MeshGraphicsTest, ChartsAsAPlayerSeesThem) {
   AddImage("Backdrop", 0, 0, 320, 180, {0.1f, 0.11f, 0.16f, 1});
   AttrStarImage* star = Add<AttrStarImage>("Star", -80, -12, 60, 60);

@@ -214,9 +214,11 @@ void RegisterTweeners(TemplateRegistry& r) {
 
 }  // namespace
 
+CodecPtr FontNameCodec() { return std::make_shared<FontCodec>(); }
+
 void RegisterUiTemplateTypes(TemplateRegistry& r) {
   auto sprite = std::make_shared<SpriteCodec>();
-  auto font = std::make_shared<FontCodec>();
+  auto font = FontNameCodec();
   r.AddRecord<RectOffset>({Field("left", &RectOffset::left), Field("right", &RectOffset::right),
                                   Field("top", &RectOffset::top), Field("bottom", &RectOffset::bottom)});
   r.AddRecord<ColorBlock>({Field("normalColor", &ColorBlock::normalColor),

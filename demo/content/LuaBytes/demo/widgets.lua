@@ -55,6 +55,9 @@ function M.Attach(screen)
   end
   local counter = rect("ClickCounter", screen:Find("Panel"), 0, 40, 10, 10):AddComponent("HUDText")
   counter.fontSize = 26
+  counter.applyGradient = true  -- gold numbers: light at the top, deep at the bottom
+  counter.gradientTop = {r = 1, g = 0.95, b = 0.6, a = 1}
+  counter.gradienBottom = {r = 0.95, g = 0.5, b = 0.1, a = 1}
   local box = messageBox(screen)
   local clicks = 0
   LumoClickListener.Get(open).onClick = function()
