@@ -75,10 +75,13 @@ void HUDMesh::QueryTexture() {
   m_bQueryTexture = true;
   referenceHolder_ = CAtlasMng::instance();
   if (referenceHolder_) {
-    std::weak_ptr<HUDMesh*> alive = alive_;
-    referenceHolder_->QueryAtlasByID(mAtlasID, [alive] {
-      if (auto self = alive.lock()) (*self)->OnLoadHudAtlas();
-    });
+    if (!onAtlasLoaded_) {
+      std::weak_ptr<HUDMesh*> alive = alive_;
+      onAtlasLoaded_ = [alive] {
+        if (auto self = alive.lock()) (*self)->OnLoadHudAtlas();
+      };
+    }
+    referenceHolder_->QueryAtlasByID(mAtlasID, onAtlasLoaded_);
   }
   OnLoadHudAtlas();
 }
