@@ -5,7 +5,11 @@
 //    plain loop into preallocated arrays;
 //  - the same titles standing still, against the moving case;
 //  - draw calls of 1,000 titles over two atlases, against the meshes in use;
-//  - heap allocations of steady frames.
+//  - heap allocations of steady frames;
+//  - the same titles with 200 floating numbers living over them (a steady
+//    stream: as numbers end, new ones start): both renderers' work of a
+//    frame against the plain loop writing the vertices of both, and the
+//    allocations of the numbers' frames once their pools are warm.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -24,6 +28,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
 #include "hud/hud_mesh.h"
+#include "hud/hud_number_render.h"
 #include "hud/hud_system.h"
 #include "hud/hud_title_render.h"
 #include "support/alloc_counter.h"
@@ -35,6 +40,8 @@ namespace fs = std::filesystem;
 using Render = HUDTitleInfo::HUDTitleRender;
 
 constexpr int kTitles = 1000;
+constexpr int kNumbers = 200;
+constexpr float kFrame = 1.0f / 60;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +54,8 @@ struct Stage {
   fs::path atlasDir = fs::temp_directory_path() / ("bc-hud-bench-" + std::to_string(::getpid()));
   std::unique_ptr<engine::Player> player;
   std::vector<engine::Node*> characters;
+  int nextNumber = 0;
+  static constexpr int32_t kHurtType = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_HP_HURT);
 
   Stage() {
     std::string error;
@@ -107,12 +116,38 @@ struct Stage {
   // One frame of the HUD's own work.
   static void HudFrame() { Render::Instance().UpdateLogic(1.0f / 60); }
 
-  int QuadsInMeshes() const {
+  // One frame of the numbers' own work: the stream is topped up to
+  // kNumbers, at most three a frame so that their ages spread over a
+  // lifetime and about as many start as end in a frame.
+  void NumbersFrame() {
+    HUDNumberRender& numbers = HUDNumberRender::Instance();
+    for (int added = 0; added < 3 && numbers.liveCount() < kNumbers; ++added) {
+      engine::Node* n = characters[static_cast<size_t>(nextNumber++ % kNumbers)];
+      HUDSystem::AddHudNumber(n, kHurtType, true, -(100 + nextNumber % 900), false, false, true);
+    }
+    numbers.UpdateLogic(kFrame);
+  }
+  // The simulated clock a frame on: the numbers follow their curves.
+  void Tick() { player->time().time += kFrame; }
+  // Fills the stream to kNumbers live numbers of spread ages.
+  void StartNumbers() {
+    for (int f = 0; f < 120; ++f) {
+      Tick();
+      Move(f);
+      HudFrame();
+      NumbersFrame();
+    }
+  }
+
+  static int QuadsIn(const HUDRender& render) {
     int quads = 0;
-    for (const HUDTitleInfo::HUDTitleBatcher* b : {&Render::Instance().m_StaticBatcher, &Render::Instance().m_DynamicBatcher})
-      for (int32_t i = 0; i < b->m_MeshRender.m_ValidList.size; ++i) quads += b->m_MeshRender.m_ValidList[i]->SpriteNumb();
+    for (int32_t i = 0; i < render.m_ValidList.size; ++i) quads += render.m_ValidList[i]->SpriteNumb();
     return quads;
   }
+  static int QuadsInMeshes() {
+    return QuadsIn(Render::Instance().m_StaticBatcher.m_MeshRender) + QuadsIn(Render::Instance().m_DynamicBatcher.m_MeshRender);
+  }
+  static int NumberQuads() { return QuadsIn(HUDNumberRender::Instance().m_MeshRender); }
   static int MeshesInUse() {
     int meshes = 0;
     for (const HUDTitleInfo::HUDTitleBatcher* b : {&Render::Instance().m_StaticBatcher, &Render::Instance().m_DynamicBatcher})
@@ -140,31 +175,69 @@ void BM_MovingTitles(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingTitles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The same number of vertices as the moving titles' meshes, written with a
-// plain loop into preallocated arrays: positions, offsets, uvs and colours.
-void BM_PlainVertexLoop(benchmark::State& state) {
-  const int vertices = TheStage().QuadsInMeshes() * 4;
-  std::vector<engine::Vec3> pos(static_cast<size_t>(vertices));
-  std::vector<engine::Vec2> offset(static_cast<size_t>(vertices)), uv(static_cast<size_t>(vertices));
-  std::vector<engine::Rgba32> colour(static_cast<size_t>(vertices));
-  float t = 0;
-  for (auto _ : state) {
-    t += 0.01f;
-    for (int v = 0; v < vertices; ++v) {
-      const size_t i = static_cast<size_t>(v);
-      pos[i] = {t, static_cast<float>(v), 1};
-      offset[i] = {static_cast<float>(v & 63) * 0.8f, t};
-      uv[i] = {0.5f, 0.25f};
-      colour[i] = {255, 255, 255, 255};
+// Writes `vertices` vertices with a plain loop into preallocated arrays:
+// positions, offsets, uvs and colours.
+class PlainVertices {
+ public:
+  explicit PlainVertices(int vertices)
+      : pos_(static_cast<size_t>(vertices)), offset_(pos_.size()), uv_(pos_.size()), colour_(pos_.size()) {}
+  void Write() {
+    t_ += 0.01f;
+    for (size_t i = 0; i < pos_.size(); ++i) {
+      pos_[i] = {t_, static_cast<float>(i), 1};
+      offset_[i] = {static_cast<float>(i & 63) * 0.8f, t_};
+      uv_[i] = {0.5f, 0.25f};
+      colour_[i] = {255, 255, 255, 255};
     }
-    benchmark::DoNotOptimize(pos.data());
-    benchmark::DoNotOptimize(offset.data());
-    benchmark::DoNotOptimize(uv.data());
-    benchmark::DoNotOptimize(colour.data());
+    benchmark::DoNotOptimize(pos_.data());
+    benchmark::DoNotOptimize(offset_.data());
+    benchmark::DoNotOptimize(uv_.data());
+    benchmark::DoNotOptimize(colour_.data());
     benchmark::ClobberMemory();
   }
+
+ private:
+  std::vector<engine::Vec3> pos_;
+  std::vector<engine::Vec2> offset_, uv_;
+  std::vector<engine::Rgba32> colour_;
+  float t_ = 0;
+};
+
+// As many vertices as the moving titles' meshes hold.
+void BM_PlainVertexLoop(benchmark::State& state) {
+  PlainVertices plain(Stage::QuadsInMeshes() * 4);
+  for (auto _ : state) plain.Write();
 }
 BENCHMARK(BM_PlainVertexLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Moving titles with 200 numbers over them: both renderers' work of a
+// frame (the clock and the characters move untimed in between), and the
+// plain loop writing the vertices of both. Each is the best of three
+// repetitions, the one least disturbed by other work on the machine.
+int g_liveNumbers = 0, g_numberQuads = 0;
+
+void BM_TitlesAndNumbers(benchmark::State& state) {
+  Stage& s = TheStage();
+  s.StartNumbers();
+  g_liveNumbers = HUDNumberRender::Instance().liveCount();
+  g_numberQuads = Stage::NumberQuads();
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Tick();
+    s.Move(frame++);
+    state.ResumeTiming();
+    Stage::HudFrame();
+    s.NumbersFrame();
+  }
+}
+BENCHMARK(BM_TitlesAndNumbers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+
+void BM_PlainVertexLoopWithNumbers(benchmark::State& state) {
+  PlainVertices plain((Stage::QuadsInMeshes() + g_numberQuads) * 4);
+  for (auto _ : state) plain.Write();
+}
+BENCHMARK(BM_PlainVertexLoopWithNumbers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 void BM_StillTitles(benchmark::State& state) {
   Stage& s = TheStage();
@@ -173,6 +246,25 @@ void BM_StillTitles(benchmark::State& state) {
   for (auto _ : state) Stage::HudFrame();
 }
 BENCHMARK(BM_StillTitles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Allocations of the numbers' frames (the stream topped up, the renderer
+// updated), with the pools warm from the benchmark before.
+long long NumberFrameAllocations(int frames) {
+  Stage& s = TheStage();
+  s.StartNumbers();
+  long long allocations = 0;
+  for (int f = 0; f < frames; ++f) {
+    s.Tick();
+    s.Move(f);
+    Stage::HudFrame();
+    bench_support::g_allocations = 0;
+    bench_support::g_counting = true;
+    s.NumbersFrame();
+    bench_support::g_counting = false;
+    allocations += bench_support::g_allocations.load();
+  }
+  return allocations;
+}
 
 long long MovingFrameAllocations(int frames) {
   Stage& s = TheStage();
@@ -194,11 +286,11 @@ long long MovingFrameAllocations(int frames) {
 
 int main(int argc, char** argv) {
   bench_support::TimeCollector times = bench_support::RunAll(argc, argv);
-  const double moving = times.Ns("BM_MovingTitles/min_time:1.000");
-  const double plain = times.Ns("BM_PlainVertexLoop/min_time:1.000");
-  const double still = times.Ns("BM_StillTitles/min_time:1.000");
+  const double moving = times.Ns("BM_MovingTitles");
+  const double plain = times.Ns("BM_PlainVertexLoop");
+  const double still = times.Ns("BM_StillTitles");
   std::printf("1000 titles: %d quads in meshes; moving %.3f ms, plain vertex loop %.3f ms, still %.4f ms per frame\n",
-              TheStage().QuadsInMeshes(), moving, plain, still);
+              TheStage().QuadsInMeshes(), moving / 1e6, plain / 1e6, still / 1e6);
   bench_support::PrintFigure("hud_1000_moving_titles_vs_plain_vertex_loop", plain > 0 ? moving / plain : 0, "<=4");
   bench_support::PrintFigure("hud_1000_still_titles_vs_moving", moving > 0 ? still / moving : 0, "<=0.1");
   const size_t draws = Stage::Draws();
@@ -206,6 +298,15 @@ int main(int argc, char** argv) {
   std::printf("1000 titles over two atlases: %zu draw calls, %d meshes in use (atlas meshes and a font mesh per batch)\n",
               draws, meshes);
   bench_support::PrintFigure("hud_draw_calls_per_mesh_in_use", meshes > 0 ? static_cast<double>(draws) / meshes : 0, "<=1");
+  const double withNumbers = times.Ns("BM_TitlesAndNumbers"), plainWithNumbers = times.Ns("BM_PlainVertexLoopWithNumbers");
+  std::printf("1000 moving titles and %d live numbers (%d quads): HUD frame %.3f ms, plain vertex loop %.3f ms\n",
+              g_liveNumbers, g_numberQuads, withNumbers / 1e6, plainWithNumbers / 1e6);
+  bench_support::PrintFigure("hud_1000_titles_200_numbers_vs_plain_vertex_loop",
+                             plainWithNumbers > 0 ? withNumbers / plainWithNumbers : 0, "<=4");
+  const long long numberAllocs = NumberFrameAllocations(200);
+  std::printf("200 live numbers: %lld allocations in 200 number frames\n", numberAllocs);
+  bench_support::PrintFigure("hud_frame_allocations_200_numbers", static_cast<double>(numberAllocs) / 200,
+                             "<=0 limit=budget");
   const long long allocs = MovingFrameAllocations(100);
   std::printf("1000 moving titles: %lld allocations in 100 HUD frames\n", allocs);
   bench_support::PrintFigure("hud_frame_allocations_1000_titles", static_cast<double>(allocs) / 100, "<=0 limit=budget");

@@ -75,10 +75,13 @@ void HUDMesh::QueryTexture() {
   m_bQueryTexture = true;
   referenceHolder_ = CAtlasMng::instance();
   if (referenceHolder_) {
-    std::weak_ptr<HUDMesh*> alive = alive_;
-    referenceHolder_->QueryAtlasByID(mAtlasID, [alive] {
-      if (auto self = alive.lock()) (*self)->OnLoadHudAtlas();
-    });
+    if (!onAtlasLoaded_) {
+      std::weak_ptr<HUDMesh*> alive = alive_;
+      onAtlasLoaded_ = [alive] {
+        if (auto self = alive.lock()) (*self)->OnLoadHudAtlas();
+      };
+    }
+    referenceHolder_->QueryAtlasByID(mAtlasID, onAtlasLoaded_);
   }
   OnLoadHudAtlas();
 }
@@ -167,6 +170,8 @@ void HUDMesh::UpdateLogic() {
   if (!mDirty) return;
   mDirty = false;
   ++rebuilds_;
+  // Quads keep their index hints unless taking out the erased ones moved them.
+  const bool compacted = mHaveNullVertex;
   if (mHaveNullVertex) {
     m_SpriteVertex.ClearNullItem();
     mHaveNullVertex = false;
@@ -187,12 +192,12 @@ void HUDMesh::UpdateLogic() {
   constexpr int32_t kAhead = 16;  // quads are reached through pointers: fetch a few ahead
   for (int32_t i = 0; i < quads; ++i) {
     if (i + kAhead < quads) {
+      // The two cache lines a rebuild reads (see HUDVertex).
       __builtin_prefetch(m_SpriteVertex[i + kAhead]);
       __builtin_prefetch(reinterpret_cast<const char*>(m_SpriteVertex[i + kAhead]) + 64);
-      __builtin_prefetch(reinterpret_cast<const char*>(m_SpriteVertex[i + kAhead]) + 128);
     }
     HUDVertex* q = m_SpriteVertex[i];
-    q->m_hudVertexIndex = i;
+    if (compacted) q->m_hudVertexIndex = i;
     const size_t v = static_cast<size_t>(i) * 4;
     pos[v] = pos[v + 1] = pos[v + 2] = pos[v + 3] = q->WorldPos;
     const float kx = sx * q->Scale, ky = sy * q->Scale;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/delegate.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "serialization/better_list.h"
@@ -89,4 +90,7 @@ class HUDMesh {
   // Load callbacks hold it weakly, so a mesh released before its atlas
   // arrives is not called.
   std::shared_ptr<HUDMesh*> alive_ = std::make_shared<HUDMesh*>(this);
+  // Made on the first query and kept: a mesh taken up again (numbers come
+  // back after a pause) queries its atlas without allocating.
+  engine::Delegate<void()> onAtlasLoaded_;
 };

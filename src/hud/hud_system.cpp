@@ -2,6 +2,7 @@
 
 #include "atlas/c_atlas_mng.h"
 #include "atlas/ui_prefab_loader.h"
+#include "hud/hud_emoticons.h"
 #include "hud/hud_mesh.h"
 #include "hud/hud_number_render.h"
 #include "hud/hud_setting.h"
@@ -32,6 +33,7 @@ void HUDSystem::Init(const std::string& settingsPath, const std::string& fontPat
   Render::Instance();
   // Settings turn sprite names into ids: the catalogue must be read first.
   if (CAtlasMng* mng = CAtlasMng::instance()) mng->LoadCfgNow();
+  hud_emoticons::LoadTable();
   HudSetting::Instance();
   Render::Instance().OnEnterGame();
 }

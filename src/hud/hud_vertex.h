@@ -14,27 +14,34 @@
 class HUDMesh;
 class HUDGif;
 
-class HUDVertex {
+// Aligned to cache lines and laid out by use: a character's move touches only
+// the first line of each of its quads, a mesh rebuild the first two; the
+// third holds what frames do not touch.
+class alignas(64) HUDVertex {
  public:
-  HUDVertex* m_pNext = nullptr;
-  int32_t m_nID = 0;
-  // Corners relative to the quad's origin; the names read as in a downward
-  // y space (vecRU has the larger x and the smaller y).
-  engine::Vec2 vecRU, vecRD, vecLD, vecLU;
-  engine::Vec2 uvRD, uvRU, uvLU, uvLD;
-  // Named by their place on screen.
-  engine::Rgba32 clrRD, clrRU, clrLU, clrLD;
+  // Line 1: the anchor, the placement and the colours.
   engine::Vec3 WorldPos;
+  float Scale = 1;
   engine::Vec2 ScreenPos;
   engine::Vec2 Offset;
   engine::Vec2 Move;
-  float Scale = 1;
+  HUDMesh* hudMesh = nullptr;
+  // Named by their place on screen.
+  engine::Rgba32 clrRD, clrRU, clrLU, clrLD;
+  // Line 2: corners relative to the quad's origin, named as in a downward
+  // y space (vecRU has the larger x and the smaller y), and their texture
+  // coordinates.
+  engine::Vec2 vecRU, vecRD, vecLD, vecLU;
+  engine::Vec2 uvRD, uvRU, uvLU, uvLD;
+  // Line 3.
+  HUDVertex* m_pNext = nullptr;
+  int32_t m_nID = 0;
   int32_t SpriteID = 0;
   // 0: a glyph of the HUD font; -1: a sprite the atlas manager did not resolve.
   int32_t AtlasID = 0;
   char16_t ch = 0;
   int16_t width = 0, height = 0;
-  HUDMesh* hudMesh = nullptr;
+  // Where the quad sits in its mesh: a hint for taking it out.
   int32_t m_hudVertexIndex = 0;
   HUDGif* hudGif = nullptr;
 

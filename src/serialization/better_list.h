@@ -80,7 +80,9 @@ class BetterList {
   }
   void ClearNullItem() {
     auto used = buffer.begin() + size;
-    auto kept = std::stable_partition(buffer.begin(), used, [](const T& v) { return !IsAbsent(v); });
+    // remove_if keeps the order in place; stable_partition would take a
+    // temporary buffer from the heap on every call.
+    auto kept = std::remove_if(buffer.begin(), used, [](const T& v) { return IsAbsent(v); });
     std::fill(kept, used, T{});
     size = static_cast<int32_t>(kept - buffer.begin());
   }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "atlas/c_atlas_mng.h"
+#include "engine/late_frame.h"
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
 #include "engine/render/texture.h"
+#include "hud/hud_mesh.h"
 #include "hud/hud_system.h"
 #include "hud/hud_vertex.h"
 #include "hud_fixture.h"
@@ -20,6 +22,8 @@ using hudtest::HudTest;
 constexpr int32_t kHurt = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_HP_HURT);
 constexpr int32_t kCrit = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_CT_ATTACK);
 constexpr int32_t kHeal = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_RECOVER_HP);
+constexpr int32_t kExp = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_EXP_ADD);
+constexpr int32_t kMoney = static_cast<int32_t>(HUDNumberRenderType::HUD_SHOW_MONEY_ADD);
 
 class NumberTest : public HudTest {
  protected:
@@ -95,6 +99,51 @@ TEST_F(NumberTest, NumbersLiveTheirDurationThenGiveTheirQuadsBack) {
   EXPECT_FALSE(numbers().updating());
 }
 
+TEST_F(NumberTest, TheUpdateRunsFiveSecondsPastTheLastNumber) {
+  HUDSystem::AddHudNumber(target, kHurt, true, 12, false, false, false);
+  const engine::LateFrameRegistry& late = player->lateFrame();
+  ASSERT_TRUE(late.Contains(&numbers()));
+  int frames = 0;
+  while (numbers().liveCount() > 0 && frames < 600) {
+    Step(1);
+    ++frames;
+  }
+  ASSERT_EQ(numbers().liveCount(), 0) << "the number outlived its 1.8 s";
+  // Each frame while registered is one update; at 60 frames a second the
+  // renderer keeps going for 5 s after the last number, then leaves.
+  int updatesAfter = 0;
+  while (late.Contains(&numbers()) && updatesAfter < 1000) {
+    Step(1);
+    ++updatesAfter;
+  }
+  EXPECT_GE(updatesAfter, 299);
+  EXPECT_LE(updatesAfter, 302);
+  EXPECT_FALSE(numbers().updating());
+  // A new number brings the update back.
+  HUDSystem::AddHudNumber(target, kHurt, true, 3, false, false, false);
+  EXPECT_TRUE(late.Contains(&numbers()));
+}
+
+TEST_F(NumberTest, ANumberHoldingStillRebuildsNoMesh) {
+  HUDSystem::AddHudNumber(target, kHurt, true, 12, false, false, false);
+  // Flat curves: from its second frame on, nothing of the number changes.
+  HudAnimAttibute& anim = numbers().m_aTtribute[static_cast<size_t>(kHurt)];
+  anim.AlphaCurve = engine::AnimationCurve::Constant(0, 2, 1);
+  anim.ScaleCurve = engine::AnimationCurve::Constant(0, 2, 1.5f);
+  anim.MoveCurve = engine::AnimationCurve::Constant(0, 2, 30);
+  HUDSystem::AddHudNumber(target, kHurt, true, 45, false, false, false);
+  Step(3);
+  ASSERT_EQ(numbers().liveCount(), 2);
+  HUDMesh* mesh = numbers().m_MeshRender.m_ValidList[0];
+  const int64_t settled = mesh->rebuildCount();
+  Step(40);
+  EXPECT_EQ(mesh->rebuildCount(), settled);
+  // Its character moving moves it again.
+  target->SetPosition({0.5f, -1, 0});
+  Step(1);
+  EXPECT_EQ(mesh->rebuildCount(), settled + 1);
+}
+
 TEST_F(NumberTest, NumbersDrawThroughTheirOwnBuffer) {
   HUDSystem::AddHudNumber(target, kHurt, true, 12, false, false, false);
   HUDSystem::AddHudNumber(target, kHeal, true, 34, false, true, false);
@@ -132,6 +181,41 @@ TEST_F(NumberTest, NumbersOverACharacter) {
   auto frame = Frame();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(rendertest::MatchesGolden(*frame, "hud_numbers"));
+}
+
+TEST_F(NumberTest, HurtCriticalAndExperienceAlongTheirCurves) {
+  HUDSystem::AddHudNumber(Character("left", {-2.9f, -1.2f, 0}), kHurt, true, -305, false, false, true);
+  HUDSystem::AddHudNumber(target, kCrit, true, 1280, true, false, false);
+  HUDSystem::AddHudNumber(Character("right", {2.9f, -0.8f, 0}), kExp, true, 250, false, true, false);
+  // Moments of the demo's curves: popping in at 1.5 times their size, risen
+  // at full size, then fading out near the end of their 1.8 s.
+  struct Moment {
+    int frame;  // frames after adding, at 60 a second
+    const char* golden;
+  };
+  int at = 0;
+  for (const Moment m : {Moment{4, "hud_numbers_pop"}, Moment{60, "hud_numbers_risen"}, Moment{96, "hud_numbers_fading"}}) {
+    Step(m.frame - 1 - at);
+    auto frame = Frame();
+    at = m.frame;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(rendertest::MatchesGolden(*frame, m.golden)) << m.golden;
+  }
+}
+
+TEST_F(NumberTest, AScreenAlignedNumberKeepsItsPlaceOnScreen) {
+  // The demo's money shows near the top right, wherever its character is.
+  HUDSystem::AddHudNumber(target, kMoney, true, 1500, false, true, false);
+  const engine::Vec2 placed = numbers().m_ValidList->m_vScreenPos;
+  EXPECT_FLOAT_EQ(placed.x, (1280 - 200) * 640 / 1280.0f);
+  EXPECT_FLOAT_EQ(placed.y, 880 * 360 / 1280.0f);
+  target->SetPosition({1.5f, 0.5f, 0});
+  Step(30);
+  EXPECT_EQ(numbers().m_ValidList->m_vScreenPos.x, placed.x);
+  EXPECT_EQ(numbers().m_ValidList->m_vScreenPos.y, placed.y);
+  auto frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(rendertest::MatchesGolden(*frame, "hud_number_screen_aligned"));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "atlas/ui_sprite_gif.h"
 #include "engine/node.h"
 #include "engine/render/camera.h"
 #include "engine/render/command_buffer.h"
 #include "engine/render/texture.h"
+#include "hud/hud_mesh.h"
 #include "hud/hud_setting.h"
 #include "hud/hud_system.h"
 #include "hud/hud_text_parse.h"
@@ -68,6 +71,17 @@ TEST_F(TalkTest, LongTextsWrapAndBreaksStartLinesAfterAGap) {
   EXPECT_GT(parse.m_Sprites[0].nY, -1);
 }
 
+TEST_F(TalkTest, ABubbleTakesAsManyLinesAsItsTextNeeds) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "x\\n";
+  HUDTalk& t = Show(text + "end");
+  const HUDTextParse& parse = HUDTextParse::Instance();
+  const HUDCharInfo& last = parse.m_Sprites[static_cast<size_t>(parse.m_SpriteCount - 1)];
+  EXPECT_EQ(last.nLine, 150);
+  ASSERT_GE(parse.LineHeight.size(), 151u);
+  EXPECT_GT(t.m_aSprite[0]->height, 151 * parse.LineHeight[0]);  // the frame holds every line
+}
+
 TEST_F(TalkTest, ANewBubbleReplacesTheOldOneAtOnce) {
   HUDTalk& first = Show("first");
   Step(2);
@@ -125,6 +139,38 @@ TEST_F(TalkTest, EmoticonsStepThroughTheirFrames) {
   Step(12);
   EXPECT_NE(t.m_HyperlinkNode[0]->SpriteID, before);
   UISpriteGifManager::Instance().m_SpriteGif.erase(7);
+}
+
+TEST_F(TalkTest, AnEmoticonsNewFrameRebuildsOnlyTheMeshOfItsQuad) {
+  HUDTalk& t = Show("心跳 [6#4] beat");  // the demo's heart: 0.18 s, then 0.3 s
+  Step(2);
+  ASSERT_EQ(t.m_HyperlinkNode.size, 1);
+  const HUDVertex* heart = t.m_HyperlinkNode[0];
+  std::map<const HUDMesh*, int64_t> before;
+  for (int32_t i = 0; i < t.m_MeshRender.m_ValidList.size; ++i)
+    before[t.m_MeshRender.m_ValidList[i]] = t.m_MeshRender.m_ValidList[i]->rebuildCount();
+  ASSERT_GE(before.size(), 3u);  // the frame's atlas, the icons' atlas, the text
+  const int32_t first = heart->SpriteID;
+  int frames = 0;
+  while (heart->SpriteID == first && frames < 30) {
+    Step(1);
+    ++frames;
+  }
+  ASSERT_NE(heart->SpriteID, first);
+  EXPECT_GE(frames, 9);  // not before 0.18 s
+  Step(1);               // the meshes take it in the next frame
+  for (const auto& [mesh, count] : before)
+    EXPECT_EQ(mesh->rebuildCount(), count + (mesh == heart->hudMesh ? 1 : 0)) << "mesh of atlas " << mesh->AtlasID();
+}
+
+TEST_F(TalkTest, AWrappedMixedBubbleWithAnIconAndAnEmoticon) {
+  HUDSystem::ShowTalk(speaker,
+                      "[ffe080]旅行者[-], the bridge by the mill [5#icon_gem] is open again. 快去吧, before night falls! [6#1]",
+                      2.0f, 5, 0);
+  Step(3);  // the smile is on its first frame for 1.6 s
+  auto frame = Frame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(rendertest::MatchesGolden(*frame, "hud_talk_mixed_emoticon"));
 }
 
 TEST_F(TalkTest, ABubbleOverACharacter) {

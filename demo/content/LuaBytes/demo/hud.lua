@@ -7,11 +7,13 @@ local walkers = {}
 local clock = 0
 local nextHit = 0.5
 local nextTalk = 1.0
-local lines = { "Well met, traveller!", "[ffe080]荆棘之冠[-] rides at dawn.", "Has anyone seen my [5#icon_gem]?",
-  "The road north is closed; take the bridge by the mill.", "休息一下吧。" }
+-- "[6#n]" shows emoticon n of the HUD art's animation table (HudAtlas/animations.txt):
+-- 1 smile, 2 laughing, 3 fuming, 4 heart.
+local lines = { "Well met, traveller! [6#1]", "[ffe080]荆棘之冠[-] rides at dawn. [6#4]", "Has anyone seen my [5#icon_gem]? [6#3]",
+  "The road north is closed; take the bridge by the mill.", "休息一下吧。[6#2]", "哈哈, that was close! [6#2]" }
 
 -- Number types of the settings template.
-local HP_HURT, CT_ATTACK, RECOVER_HP = 4, 7, 10
+local EXP_ADD, MONEY_ADD, HP_HURT, CT_ATTACK, RECOVER_HP = 0, 2, 4, 7, 10
 
 local function Colour(r, g, b)
   return { r = r / 255, g = g / 255, b = b / 255, a = 1 }
@@ -112,8 +114,13 @@ function M.Update(deltaTime)
       HUDSystem.AddHudNumber(who.nodeRef, HP_HURT, true, -math.random(20, 400), false, false, true)
     elseif roll <= 7 then
       HUDSystem.AddHudNumber(who.nodeRef, CT_ATTACK, true, math.random(800, 2500), true, false, true)
-    else
+    elseif roll <= 9 then
       HUDSystem.AddHudNumberStr(who.nodeRef, RECOVER_HP, tostring(math.random(50, 300)), true, false, false)
+    else
+      -- The hero gains experience over its head and money at the top right.
+      local hero = walkers[#walkers]
+      HUDSystem.AddHudNumber(hero.nodeRef, EXP_ADD, true, math.random(10, 90) * 5, false, true, false)
+      HUDSystem.AddHudNumber(hero.nodeRef, MONEY_ADD, true, math.random(1, 40) * 25, false, true, false)
     end
   end
 end
