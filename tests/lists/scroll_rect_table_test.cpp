@@ -60,13 +60,13 @@ class TableTest : public liststest::ListScreenTest {
     scroll->viewRect()->GetWorldCorners(v);
     return {c[0].x - v[0].x, v[1].y - c[1].y, c[2].x - v[0].x, v[1].y - c[0].y};
   }
-  // Live lines touch: each live item starts where the one before it ended.
+  // Live rows follow each other: each starts the spacing after the one before it ended.
   void ExpectRowsContiguous() {
     const Box* previous = nullptr;
     Box b{};
     for (const auto& [item, copy] : table->renders()) {
       Box now = BoxOf(item);
-      if (previous && table->renders().contains(item - 1)) EXPECT_NEAR(now.top, previous->bottom, 0.01) << item;
+      if (previous && table->renders().contains(item - 1)) EXPECT_NEAR(now.top, previous->bottom + table->m_Spacing.y, 0.01) << item;
       b = now;
       previous = &b;
     }
@@ -335,6 +335,26 @@ TEST_F(TableTest, EveryCornerAndAxis) {
     EXPECT_GE(std::min(f.left, f.top), -50) << "the focus line is in view " << what;
     EXPECT_LE(std::max(f.left, f.top), 300) << what;
   }
+}
+
+TEST_F(TableTest, RankingMidScrollAsAPlayerSeesIt) {
+  Text* label = AddText("Label", "", 0, 0, 190, 30, 16, row);
+  label->alignment = TextAnchor::MiddleLeft;
+  table->m_Spacing = {0, 2};
+  sizeOf = [](int i) { return Vec2{200, i % 5 == 0 ? 44.0f : 28.0f}; };
+  table->onRender = [this](int i, RectTransform* copy, const std::any&) {
+    copy->sizeDelta = sizeOf(i);
+    copy->node()->GetComponent<Image>()->color = i % 5 == 0 ? ColorF{0.62f, 0.45f, 0.2f, 1} : ColorF{0.22f, 0.26f, 0.38f, 1};
+    Text* t = copy->node()->GetComponentInChildren<Text>();
+    t->text = "  No." + std::to_string(i + 1) + (i % 5 == 0 ? "  \u2605 " : "  ") + std::to_string(99999 - 173 * i);
+    EnsureRectTransform(t->node())->sizeDelta = copy->sizeDelta;
+  };
+  table->SetData(1000);
+  Drag(700, 12);
+  player->Step(90);
+  ExpectRowsContiguous();
+  auto shot = RenderFrame();
+  EXPECT_TRUE(rendertest::MatchesGolden(*shot, "lists_ranking_table_mid_scroll"));
 }
 
 }  // namespace
