@@ -10,6 +10,7 @@
 #include "engine/ui/slider.h"
 #include "ui/lumo_listeners.h"
 #include "ui/node_copy.h"
+#include "util/log_utils.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -294,6 +295,20 @@ void ScrollRectTable::Render() {
       }
       if (line.empty()) break;
       const Vec2 thick{thickX, thickY};
+      if (Along(Mul(thick, Abs(shift_)), {1, 1}) <= 0) {
+        // A line of no thickness would never advance: its copies go back and
+        // nothing past it is laid out.
+        if (!warnedNoSize_)
+          LogUtils::LogError("ScrollRectTable {0}: item {1} has no size along the scroll axis ({2} x {3} with the "
+                             "spacing); the lines from it on are not laid out",
+                             node()->name(), key, line.front().size.x, line.front().size.y);
+        warnedNoSize_ = true;
+        for (const Member& m : line) {
+          renders_.erase(m.item);
+          Release(m.item, m.copy);
+        }
+        break;
+      }
       const Vec2 length = p - lineStart;
       const Vec2 across = Mul(Mul(thick, shift_), v);  // from the line's start to its far side
       const Vec2 lineEnd = lineStart + length + across;
@@ -377,7 +392,7 @@ void ScrollRectTable::Render() {
 
   const float total = static_cast<float>(maxIndex_ + m_Unit) - EPSILON, seen = endIndex - startIndex;
   float size = 1, value = 1;
-  if (seen < total && n > 0) {
+  if (seen < total && n > 0 && seen >= 0) {  // nothing in view (no line laid out): a whole bar
     size = seen / total;
     value = (startIndex / (total - seen) - 0.5f) * (shift_.x + shift_.y) + 0.5f;
   }

@@ -150,6 +150,7 @@ class ScrollRectTable : public engine::Behaviour {
   bool bDragFront_ = false, bDragBack_ = false, bEndDragFront_ = false, bEndDragBack_ = false;
   bool bMovable_ = true, renderFlag_ = false;
   bool clamping_ = false;  // Clamp reaches NearIndex, which may jump and Clamp again
+  bool warnedNoSize_ = false;
   std::map<int, engine::Handle<engine::ui::RectTransform>> renders_;
   std::map<int, engine::Handle<engine::ui::RectTransform>> indexDict_;
   std::vector<engine::Handle<engine::ui::RectTransform>> pool_;

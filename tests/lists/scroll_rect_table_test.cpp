@@ -337,6 +337,37 @@ TEST_F(TableTest, EveryCornerAndAxis) {
   }
 }
 
+TEST_F(TableTest, BadSizesCountsAndTemplatesLayOutNothingAndAreLogged) {
+  const struct {
+    const char* what;
+    Vec2 size;
+    int count;
+    bool logged;
+  } cases[] = {{"a template of no height", {200, 0}, 50, true},
+               {"a negative height", {200, -30}, 50, true},
+               {"a negative count", {200, 30}, -5, false},
+               {"no entries", {200, 30}, 0, false}};
+  for (const auto& c : cases) {
+    rendertest::LogRecorder log;
+    ScrollRectTable* t = Rect(c.what, 0, 0, 200, 300, scroll->node())->AddComponent<ScrollRectTable>();
+    Node* tmpl = AddImage("Tmpl", 0, 0, 10, 10)->node();
+    EnsureRectTransform(tmpl)->sizeDelta = c.size;
+    tmpl->SetActive(false);
+    t->m_Item = tmpl;
+    t->SetData(c.count);
+    player->Step(3);
+    EXPECT_TRUE(t->renders().empty()) << c.what;
+    EXPECT_EQ(t->count(), std::max(c.count, 0)) << c.what;
+    EXPECT_EQ(log.Contains("has no size along the scroll axis"), c.logged) << c.what << ": " << log.All();
+    EXPECT_EQ(t->scrollbarValue, 1) << c.what;
+  }
+  // No template at all: nothing to copy.
+  table->m_Item = nullptr;
+  table->SetData(20);
+  EXPECT_TRUE(table->renders().empty());
+  EXPECT_EQ(table->copies(), 0);
+}
+
 TEST_F(TableTest, RankingMidScrollAsAPlayerSeesIt) {
   Text* label = AddText("Label", "", 0, 0, 190, 30, 16, row);
   label->alignment = TextAnchor::MiddleLeft;
