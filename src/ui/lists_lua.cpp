@@ -47,27 +47,28 @@ struct Stack<std::any> {
 namespace {
 
 using engine::Node;
-using RenderFn = std::function<void(int, Node*)>;
 
-// A list's render callback made from a Lua function: called protected, with
-// its failures logged once per kind (a broken template fails for every item
-// that scrolls in), and the list carries on with the next item.
-ScrollList::OnItemRender QuietRender(const std::shared_ptr<lua::Life>& life, RenderFn fn, const std::string& list) {
-  auto* lua = fn.target<lua::LuaCall<void, int, Node*>>();
-  if (!lua) return ScrollList::OnItemRender(std::move(fn));
+// A list's callback made from a Lua function: called protected, with its
+// failures logged once per kind (a broken template fails for every item that
+// scrolls in), and the list carries on with the next item. Other callables
+// are kept as they are.
+template <class... A>
+engine::Delegate<void(A...)> Quiet(const std::shared_ptr<lua::Life>& life, std::function<void(A...)> fn,
+                                   const std::string& what) {
+  auto* lua = fn.template target<lua::LuaCall<void, A...>>();
+  if (!lua) return engine::Delegate<void(A...)>(std::move(fn));
   std::shared_ptr<lua::FunctionRef> ref = lua->fn;
-  auto errors = std::make_shared<ScriptErrorKinds>("ScrollList " + list + " onItemRender");
+  auto errors = std::make_shared<ScriptErrorKinds>(what);
   engine::DelegateKey key = ref->key();
-  return ScrollList::OnItemRender(
-      RenderFn([life, ref, errors](int index, Node* copy) {
+  return engine::Delegate<void(A...)>(
+      std::function<void(A...)>([life, ref, errors](A... args) {
         lua_State* L = life->L;
         if (!L) return;
         lua::PushTraceback(L);
         const int handler = lua_gettop(L);
         ref->Push(L);
-        lua::PushWith<int>(L, life->data, index);
-        lua::PushWith<Node*>(L, life->data, copy);
-        if (lua_pcall(L, 2, 0, handler) != 0) {
+        (lua::PushWith<std::remove_cvref_t<A>>(L, life->data, args), ...);
+        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, handler) != 0) {
           const char* message = lua_tostring(L, -1);
           errors->Failed(message ? message : "(error object is not a string)");
           lua_pop(L, 1);
@@ -75,6 +76,20 @@ ScrollList::OnItemRender QuietRender(const std::shared_ptr<lua::Life>& life, Ren
         lua_pop(L, 1);  // the handler
       }),
       key, engine::IdentityIsKey{});
+}
+
+// A delegate variable whose Lua functions are called quietly (above).
+template <class C, class... A>
+auto QuietVariable(const std::shared_ptr<lua::Life>& life, engine::Delegate<void(A...)> C::*field, std::string what) {
+  using D = engine::Delegate<void(A...)>;
+  return std::pair{[field](C& c) -> std::optional<D> {
+                     if (!(c.*field)) return std::nullopt;
+                     return c.*field;
+                   },
+                   [life, field, what](C& c, std::optional<std::function<void(A...)>> fn) {
+                     const std::string where = std::string(c.TypeName()) + " " + c.node()->name() + " " + what;
+                     c.*field = fn && *fn ? Quiet<A...>(life, std::move(*fn), where) : D();
+                   }};
 }
 
 void RegisterScrollList(lua::State& s) {
@@ -90,6 +105,7 @@ void RegisterScrollList(lua::State& s) {
       .Value("Middle", ScrollList::VerticalAlign::Middle)
       .Value("Bottom", ScrollList::VerticalAlign::Bottom);
   std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  const auto render = QuietVariable(life, &ScrollList::onItemRender, "onItemRender");
   lua::ClassBuilder<ScrollList>(s, "ScrollList")
       .BaseClass<engine::Behaviour>()
       .DelegateType("OnItemRender")
@@ -118,14 +134,7 @@ void RegisterScrollList(lua::State& s) {
       .Params({"align"})
       .Function("SetVerticle", &ScrollList::SetVerticle)
       .Params({"align"})
-      .Property("onItemRender",
-                [](ScrollList& l) -> std::optional<ScrollList::OnItemRender> {
-                  if (!l.onItemRender) return std::nullopt;
-                  return l.onItemRender;
-                },
-                [life](ScrollList& l, std::optional<RenderFn> fn) {
-                  l.onItemRender = fn && *fn ? QuietRender(life, std::move(*fn), l.node()->name()) : nullptr;
-                })
+      .Property("onItemRender", render.first, render.second)
       .Variable("OnItemCreate", &ScrollList::OnItemCreate)
       .Variable("arrangement", &ScrollList::arrangement)
       .Variable("rowSpace", &ScrollList::rowSpace)
@@ -240,6 +249,8 @@ void RegisterPaging(lua::State& s) {
 // (index, copy, entry).
 void RegisterTable(lua::State& s) {
   std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  const auto render = QuietVariable(life, &ScrollRectTable::onRender, "onRender");
+  const auto release = QuietVariable(life, &ScrollRectTable::onRelease, "onRelease");
   lua::ClassBuilder<ScrollRectTable>(s, "ScrollRectTable")
       .BaseClass<engine::Behaviour>()
       .Method("SetData",
@@ -283,8 +294,8 @@ void RegisterTable(lua::State& s) {
       .Variable("m_Fixed", &ScrollRectTable::m_Fixed)
       .Variable("scrollbar", &ScrollRectTable::scrollbar)
       .Variable("maxRenderNumber", &ScrollRectTable::maxRenderNumber)
-      .Variable("onRender", &ScrollRectTable::onRender)
-      .Variable("onRelease", &ScrollRectTable::onRelease)
+      .Property("onRender", render.first, render.second)
+      .Property("onRelease", release.first, release.second)
       .Variable("onDragFront", &ScrollRectTable::onDragFront)
       .Variable("onDragBack", &ScrollRectTable::onDragBack)
       .Variable("onEndDragFront", &ScrollRectTable::onEndDragFront)
