@@ -255,13 +255,7 @@ void ScrollRectTable::Render() {
   const Vec2 p1 = c + Mul(wh, anchor_), p2 = c - Mul(wh, anchor_);
   const float unit = static_cast<float>(m_Unit);
 
-  struct Member {
-    int item;
-    RectTransform* copy;
-    Vec2 size;  // with the spacing
-    bool made;
-  };
-  std::vector<Member> line;
+  std::vector<Member>& line = line_;  // kept between renders: a scrolling frame allocates no list
   for (const int d : {first, -first}) {
     const int step = d * m_Unit;
     const Vec2 v{shift_.x == 0 ? 1.0f : static_cast<float>(d), shift_.y == 0 ? 1.0f : static_cast<float>(d)};

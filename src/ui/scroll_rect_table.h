@@ -137,6 +137,14 @@ class ScrollRectTable : public engine::Behaviour {
   engine::Vec2 ContentPosition() const;
   void SetContentPosition(engine::Vec2 p);
 
+  // One line's entries while Render lays it out.
+  struct Member {
+    int item;
+    engine::ui::RectTransform* copy;
+    engine::Vec2 size;  // with the spacing
+    bool made;          // by this render
+  };
+  std::vector<Member> line_;
   SimpleEnumerable<std::any> data_;
   std::vector<std::any> entries_;  // what data_ shows when a list was given
   int maxIndex_ = 0;
