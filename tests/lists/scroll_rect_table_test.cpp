@@ -368,6 +368,35 @@ TEST_F(TableTest, BadSizesCountsAndTemplatesLayOutNothingAndAreLogged) {
   EXPECT_EQ(table->copies(), 0);
 }
 
+TEST_F(TableTest, TheCountChangedInTheMiddleOfADrag) {
+  table->SetData(1000);
+  table->SetIndex(200);
+  const struct {
+    int count;
+    int lastShown;  // the highest row that may show
+  } cases[] = {{30, 29}, {5000, 4999}, {0, -1}, {400, 399}};
+  for (const auto& c : cases) {
+    events->InjectPointerDown({100, 150});
+    player->Step(1);
+    for (int i = 1; i <= 4; ++i) {
+      events->InjectPointerMove({100, 150 + 40.0f * i});
+      player->Step(1);
+      if (i == 2) table->SetData(c.count);
+    }
+    events->InjectPointerUp({100, 310});
+    player->Step(90);
+    EXPECT_LE(table->copies(), 12) << c.count;
+    for (const auto& [item, copy] : table->renders()) {
+      EXPECT_LE(item, c.lastShown) << c.count;
+      const Box b = BoxOf(item);
+      EXPECT_LT(b.top, 300) << "row " << item << " of " << c.count << " is in view";
+      EXPECT_GT(b.bottom, 0) << "row " << item << " of " << c.count;
+    }
+    ExpectRowsContiguous();
+    if (c.count > 0) EXPECT_FALSE(table->renders().empty()) << c.count;
+  }
+}
+
 TEST_F(TableTest, RankingMidScrollAsAPlayerSeesIt) {
   Text* label = AddText("Label", "", 0, 0, 190, 30, 16, row);
   label->alignment = TextAnchor::MiddleLeft;
