@@ -1,8 +1,10 @@
-// A 10,000-item ScrollList flung up and down for 600 frames against a screen
-// that shows the same visible items standing still: the cost of scrolling a
-// virtualised list over the cost of just showing its copies.
+// A 10,000-item ScrollList, and a ScrollRectTable of as many, flung up and
+// down for 600 frames against a screen that shows the same visible items
+// standing still: the cost of scrolling a virtualised list over the cost of
+// just showing its copies.
 #include <benchmark/benchmark.h>
 
+#include <any>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "support/bench_report.h"
 #include "ui/scroll_list.h"
+#include "ui/scroll_rect_table.h"
 
 namespace {
 
@@ -26,13 +29,15 @@ using namespace engine::ui;
 constexpr int kFrames = 600;
 constexpr float kWidth = 400, kHeight = 600;
 
+enum class Widget { List, Table };
+
 // A headless screen with a bag of `count` 100 x 100 cells, four to a row.
 struct Bag {
   std::unique_ptr<Player> player;
   EventSystem* events = nullptr;
   ScrollList* list = nullptr;
 
-  explicit Bag(int count) {
+  explicit Bag(int count, Widget widget = Widget::List) {
     PlayerOptions options;
     options.headless = true;
     options.width = static_cast<int>(kWidth);
@@ -60,13 +65,24 @@ struct Bag {
     EnsureRectTransform(label)->sizeDelta = {96, 30};
     label->AddComponent<Text>()->fontSize = 16;
     cell->SetActive(false);
-    list = view->AddComponent<ScrollList>();
-    list->maxPerLine = 4;
-    list->onItemRender = [](int index, Node* copy) {
-      copy->GetComponentInChildren<Text>()->text = "#" + std::to_string(index);
-    };
-    list->SetItem(cell);
-    list->SetChildCount(count);
+    if (widget == Widget::Table) {
+      EnsureRectTransform(cell)->sizeDelta = {100, 100};
+      auto* table = content->AddComponent<ScrollRectTable>();
+      table->m_Item = cell;
+      table->m_Unit = 4;
+      table->onRender = [](int index, RectTransform* copy, const std::any&) {
+        copy->node()->GetComponentInChildren<Text>()->text = "#" + std::to_string(index);
+      };
+      table->SetData(count);
+    } else {
+      list = view->AddComponent<ScrollList>();
+      list->maxPerLine = 4;
+      list->onItemRender = [](int index, Node* copy) {
+        copy->GetComponentInChildren<Text>()->text = "#" + std::to_string(index);
+      };
+      list->SetItem(cell);
+      list->SetChildCount(count);
+    }
     player->Step(2);
   }
   // A fast upward fling every 40 frames; every fourth one goes back down.
@@ -96,8 +112,26 @@ void StaticScreenOfTheVisibleItems(benchmark::State& state) {
     for (int f = 0; f < kFrames; ++f) bag.player->Step(1);
 }
 
+void FlingTenThousandInATable(benchmark::State& state) {
+  Bag bag(10000, Widget::Table);
+  for (auto _ : state) {
+    for (int f = 0; f < kFrames; ++f) {
+      bag.Fling(f);
+      bag.player->Step(1);
+    }
+  }
+}
+
+void StaticTableOfTheVisibleItems(benchmark::State& state) {
+  Bag bag(28, Widget::Table);
+  for (auto _ : state)
+    for (int f = 0; f < kFrames; ++f) bag.player->Step(1);
+}
+
 BENCHMARK(FlingTenThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(StaticScreenOfTheVisibleItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlingTenThousandInATable)->Unit(benchmark::kMillisecond);
+BENCHMARK(StaticTableOfTheVisibleItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -107,5 +141,9 @@ int main(int argc, char** argv) {
   if (limit <= 0) return 1;
   bench_support::PrintFigure("scroll_list_fling_10k_600_frames_vs_static", times.Ns("FlingTenThousand") / limit,
                              "<=2");
+  const double tableLimit = times.Ns("StaticTableOfTheVisibleItems");
+  if (tableLimit <= 0) return 1;
+  bench_support::PrintFigure("scroll_rect_table_fling_10k_600_frames_vs_static",
+                             times.Ns("FlingTenThousandInATable") / tableLimit, "<=2");
   return 0;
 }

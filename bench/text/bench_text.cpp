@@ -1,6 +1,7 @@
 // Uyghur shaping of 100,000 words against the least any shaper must do: one
 // table lookup per character of the same words, written into a buffer that
-// is already allocated.
+// is already allocated; and a script's UTF-8 call against the same lookup
+// on UTF-8 texts.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "support/bench_report.h"
-#include "ui/arabic_utils.h"
 #include "engine/utf8.h"
+#include "ui/arabic_utils.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -79,9 +81,24 @@ void TableLookupPerCharacter(benchmark::State& state) {
   }
 }
 
+// The same lookup on the path a script's call takes: UTF-8 read into
+// characters, looked up, written back as a new text.
+void TableLookupPerCharacterUtf8(benchmark::State& state) {
+  std::array<char32_t, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char32_t>(0xFE70 + i);
+  for (auto _ : state) {
+    for (const auto& w : Utf8Words()) {
+      std::u32string chars = util::ToCodePoints(w);
+      for (char32_t& c : chars) c = c >= 0x0600 && c <= 0x06FF ? table[c - 0x0600] : c;
+      benchmark::DoNotOptimize(engine::ToUtf8(chars));
+    }
+  }
+}
+
 BENCHMARK(ShapeWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeUtf8Words)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableLookupPerCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(TableLookupPerCharacterUtf8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -90,7 +107,9 @@ int main(int argc, char** argv) {
   double limit = times.Ns("TableLookupPerCharacter");
   if (limit <= 0) return 1;
   bench_support::PrintFigure("uyghur_shaping_100k_words_vs_table_lookup", times.Ns("ShapeWords") / limit, "<=3");
-  bench_support::PrintFigure("uyghur_shaping_100k_utf8_words_vs_table_lookup", times.Ns("ShapeUtf8Words") / limit,
+  const double utf8Limit = times.Ns("TableLookupPerCharacterUtf8");
+  if (utf8Limit <= 0) return 1;
+  bench_support::PrintFigure("uyghur_shaping_100k_utf8_words_vs_table_lookup", times.Ns("ShapeUtf8Words") / utf8Limit,
                              "<=3");
   return 0;
 }

@@ -21,6 +21,9 @@ void AttrStarImage::SetMax(int n) {
   Attributes.assign(static_cast<size_t>(std::max(n, 0)), 0);
   Image* marker = NodeImage.Get();
   if (!marker) return;
+  // A marker given after the chart was made (as scripts do) starts the list
+  // as one given with the chart would.
+  if (markers_.empty()) markers_.push_back(NodeImage);
   auto copyOf = SnapshotTemplate(*marker->node());
   for (int i = static_cast<int>(markers_.size()); i < n && copyOf; ++i) {
     engine::Node* copy = engine::Instantiate(*copyOf, marker->node()->parent());

@@ -15,7 +15,6 @@
 
 namespace {
 
-using FillFn = std::function<void(int, ListViewItem*)>;
 
 void RegisterData(lua::State& s) {
   lua::ClassBuilder<ListViewData>(s, "ListViewData")
@@ -44,6 +43,7 @@ void RegisterItems(lua::State& s) {
 
 void RegisterLists(lua::State& s) {
   std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  const auto fill = QuietVariable(life, &ListView::onFillItem, "onFillItem");
   lua::ClassBuilder<ListView>(s, "ListView")
       .BaseClass<engine::Behaviour>()
       .Function("Add", &ListView::Add)
@@ -69,16 +69,7 @@ void RegisterLists(lua::State& s) {
       .Variable("spacing", &ListView::spacing)
       .Variable("maxItems", &ListView::maxItems)
       .Variable("maxCopies", &ListView::maxCopies)
-      .Property("onFillItem",
-                [](ListView& l) -> std::optional<ListView::FillDelegate> {
-                  if (!l.onFillItem) return std::nullopt;
-                  return l.onFillItem;
-                },
-                [life](ListView& l, std::optional<FillFn> fn) {
-                  l.onFillItem =
-                      fn && *fn ? QuietLuaCallback(life, std::move(*fn), "ListView " + l.node()->name() + " onFillItem")
-                                : nullptr;
-                })
+      .Property("onFillItem", fill.first, fill.second)
       .Variable("onSelect", &ListView::onSelect)
       .Property("Count", &ListView::Count)
       .Property("ContentHeight", &ListView::ContentHeight)

@@ -1,7 +1,10 @@
 #include "ui/lists_lua.h"
 
+#include <any>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/render/material.h"
@@ -9,6 +12,8 @@
 #include "engine/templates/node_template.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/vertex_helper.h"
 #include "lua/class_builder.h"
 #include "lua/function_ref.h"
 #include "lua/state_data.h"
@@ -21,10 +26,26 @@
 #include "ui/scroll_rect_navigation.h"
 #include "ui/text_gradient_color.h"
 
+namespace lua {
+// A table's entry goes back to the scripts as the Lua value it was made from
+// (nil for an entry of a bare count).
+template <>
+struct Stack<std::any> {
+  using Holder = std::any;
+  static constexpr bool kOptional = true;
+  static void Push(lua_State* L, const std::any& entry) {
+    if (const auto* ref = std::any_cast<std::shared_ptr<Ref>>(&entry); ref && *ref) return (*ref)->Push(L);
+    lua_pushnil(L);
+  }
+  static bool Get(lua_State*, int, Holder&) { return false; }
+  static Holder& Pass(Holder& h) { return h; }
+  static std::string Name(lua_State*) { return "any"; }
+};
+}  // namespace lua
+
 namespace {
 
 using engine::Node;
-using RenderFn = std::function<void(int, Node*)>;
 
 void RegisterScrollList(lua::State& s) {
   lua::EnumBuilder<ScrollList::Arrangement>(s, "ScrollList.Arrangement")
@@ -39,6 +60,7 @@ void RegisterScrollList(lua::State& s) {
       .Value("Middle", ScrollList::VerticalAlign::Middle)
       .Value("Bottom", ScrollList::VerticalAlign::Bottom);
   std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  const auto render = QuietVariable(life, &ScrollList::onItemRender, "onItemRender");
   lua::ClassBuilder<ScrollList>(s, "ScrollList")
       .BaseClass<engine::Behaviour>()
       .DelegateType("OnItemRender")
@@ -67,15 +89,7 @@ void RegisterScrollList(lua::State& s) {
       .Params({"align"})
       .Function("SetVerticle", &ScrollList::SetVerticle)
       .Params({"align"})
-      .Property("onItemRender",
-                [](ScrollList& l) -> std::optional<ScrollList::OnItemRender> {
-                  if (!l.onItemRender) return std::nullopt;
-                  return l.onItemRender;
-                },
-                [life](ScrollList& l, std::optional<RenderFn> fn) {
-                  l.onItemRender = fn && *fn ? QuietLuaCallback(life, std::move(*fn), "ScrollList " + l.node()->name() + " onItemRender")
-                                              : nullptr;
-                })
+      .Property("onItemRender", render.first, render.second)
       .Variable("OnItemCreate", &ScrollList::OnItemCreate)
       .Variable("arrangement", &ScrollList::arrangement)
       .Variable("rowSpace", &ScrollList::rowSpace)
@@ -109,8 +123,33 @@ void RegisterCharts(lua::State& s) {
       .Variable("NodeImage", &AttrStarImage::NodeImage)
       .Variable("MaxValue", &AttrStarImage::MaxValue)
       .Variable("StartDirection", &AttrStarImage::StartDirection);
+  // The vertices a mesh effect works on, so scripts can run one themselves.
+  using engine::ui::VertexHelper;
+  lua::ClassBuilder<VertexHelper>(s, "VertexHelper")
+      .Constructor<>()
+      .Function("Clear", &VertexHelper::Clear)
+      .Property("currentVertCount", &VertexHelper::currentVertCount)
+      .Property("currentIndexCount", &VertexHelper::currentIndexCount)
+      .Method("AddVert", [](VertexHelper& vh, engine::Vec3 position, engine::Rgba32 color, engine::Vec2 uv) {
+        vh.AddVert(position, color, uv);
+      })
+      .Params({"position", "color", "uv"})
+      .Function("AddTriangle", &VertexHelper::AddTriangle)
+      .Params({"a", "b", "c"})
+      // Vertex i (from 0) as its position, colour and uv; a blank white one past the end.
+      .Method("PopulateUIVertex",
+              [](VertexHelper& vh, int i) {
+                const engine::ui::UIVertex v =
+                    i >= 0 && i < vh.currentVertCount() ? vh.verts[static_cast<size_t>(i)] : engine::ui::UIVertex{};
+                return std::tuple{v.position, v.color, v.uv};
+              })
+      .Params({"index"});
   lua::ClassBuilder<TextGradientColor>(s, "TextGradientColor")
       .BaseClass<engine::Behaviour>()
+      .Method("ModifyMesh", [](TextGradientColor& g, std::shared_ptr<VertexHelper> vh) {
+        if (vh) g.ModifyMesh(*vh);
+      })
+      .Params({"vh"})
       .Variable("topColor", &TextGradientColor::topColor)
       .Variable("bottomColor", &TextGradientColor::bottomColor);
   lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
@@ -160,14 +199,41 @@ void RegisterPaging(lua::State& s) {
       .Params({"item", "seconds"});
 }
 
-// Not on the game's binding surface, but the demo's ranking is built from Lua.
+// Not on the game's binding surface, but the demo's ranking is built from
+// Lua: SetData takes a count or a table of entries, and the callbacks get
+// (index, copy, entry).
 void RegisterTable(lua::State& s) {
+  std::shared_ptr<lua::Life> life = lua::Data(s.L())->life;
+  const auto render = QuietVariable(life, &ScrollRectTable::onRender, "onRender");
+  const auto release = QuietVariable(life, &ScrollRectTable::onRelease, "onRelease");
   lua::ClassBuilder<ScrollRectTable>(s, "ScrollRectTable")
       .BaseClass<engine::Behaviour>()
-      .Function("SetData", &ScrollRectTable::SetData)
-      .Params({"count"})
+      .Method("SetData",
+              [life](ScrollRectTable& t, lua::Ref data) {
+                lua_State* L = life->L;
+                if (!L) return;
+                data.Push(L);
+                if (lua_type(L, -1) == LUA_TTABLE) {
+                  std::vector<std::any> entries;
+                  for (int i = 1, n = static_cast<int>(lua_objlen(L, -1)); i <= n; ++i) {
+                    lua_rawgeti(L, -1, i);
+                    entries.emplace_back(std::make_shared<lua::Ref>(L, -1));
+                    lua_pop(L, 1);
+                  }
+                  lua_pop(L, 1);
+                  t.SetData(std::move(entries));
+                  return;
+                }
+                const int count = lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tonumber(L, -1)) : 0;
+                lua_pop(L, 1);
+                t.SetData(count);
+              })
+      .Params({"countOrEntries"})
       .Function("SetIndex", &ScrollRectTable::SetIndex)
       .Params({"position"})
+      .Method("NearIndex", [](ScrollRectTable& t, float position) { t.NearIndex(position); })
+      .Params({"position"})
+      .Function("Clamp", &ScrollRectTable::Clamp)
       .Function("Stop", &ScrollRectTable::Stop)
       .Params({"force"})
       .Function("OnScreenChanged", &ScrollRectTable::OnScreenChanged)
@@ -175,12 +241,35 @@ void RegisterTable(lua::State& s) {
       .Variable("m_Unit", &ScrollRectTable::m_Unit)
       .Variable("m_Elastic", &ScrollRectTable::m_Elastic)
       .Variable("m_Spacing", &ScrollRectTable::m_Spacing)
+      .Variable("m_Axis", &ScrollRectTable::m_Axis)
+      .Variable("m_Corner", &ScrollRectTable::m_Corner)
+      .Variable("m_Center", &ScrollRectTable::m_Center)
+      .Variable("m_Anchor", &ScrollRectTable::m_Anchor)
+      .Variable("m_Align", &ScrollRectTable::m_Align)
       .Variable("m_Fixed", &ScrollRectTable::m_Fixed)
+      .Variable("scrollbar", &ScrollRectTable::scrollbar)
       .Variable("maxRenderNumber", &ScrollRectTable::maxRenderNumber)
-      .Variable("onRender", &ScrollRectTable::onRender)
-      .Variable("onRelease", &ScrollRectTable::onRelease)
+      .Property("onRender", render.first, render.second)
+      .Property("onRelease", release.first, release.second)
+      .Variable("onDragFront", &ScrollRectTable::onDragFront)
+      .Variable("onDragBack", &ScrollRectTable::onDragBack)
+      .Variable("onEndDragFront", &ScrollRectTable::onEndDragFront)
+      .Variable("onEndDragBack", &ScrollRectTable::onEndDragBack)
+      .Property("baseIndex", [](ScrollRectTable& t) { return t.baseIndex; })
       .Property("startIndex", [](ScrollRectTable& t) { return t.startIndex; })
-      .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; });
+      .Property("endIndex", [](ScrollRectTable& t) { return t.endIndex; })
+      .Property("index", [](ScrollRectTable& t) { return t.index; })
+      .Property("scrollbarValue", [](ScrollRectTable& t) { return t.scrollbarValue; })
+      .Property("dragging", [](ScrollRectTable& t) { return t.dragging; })
+      .Variable("moving", &ScrollRectTable::moving);
+  lua::EnumBuilder<ScrollRectTable::Axis>(s, "ScrollRectTable.Axis")
+      .Value("Horizontal", ScrollRectTable::Axis::Horizontal)
+      .Value("Vertical", ScrollRectTable::Axis::Vertical);
+  lua::EnumBuilder<ScrollRectTable::Corner>(s, "ScrollRectTable.Corner")
+      .Value("LeftTop", ScrollRectTable::Corner::LeftTop)
+      .Value("LeftBottom", ScrollRectTable::Corner::LeftBottom)
+      .Value("RightTop", ScrollRectTable::Corner::RightTop)
+      .Value("RightBottom", ScrollRectTable::Corner::RightBottom);
 }
 
 }  // namespace
@@ -208,9 +297,14 @@ void RegisterListTemplateTypes() {
   TemplateRegistry::Register<ScrollPage>("ScrollPage", Field("Smooting", &ScrollPage::Smooting),
                                          Field("IsVertical", &ScrollPage::IsVertical));
   TemplateRegistry::Register<ScrollRectNavigation>("ScrollRectNavigation");
-  TemplateRegistry::Register<ScrollRectTable>("ScrollRectTable", Field("m_Unit", &ScrollRectTable::m_Unit),
-                                              Field("m_Elastic", &ScrollRectTable::m_Elastic),
-                                              Field("m_Fixed", &ScrollRectTable::m_Fixed),
-                                              Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
+  TemplateRegistry::Register<ScrollRectTable>(
+      "ScrollRectTable", Field("m_Item", &ScrollRectTable::m_Item), Field("m_Unit", &ScrollRectTable::m_Unit),
+      Field("m_Elastic", &ScrollRectTable::m_Elastic), Field("m_Spacing", &ScrollRectTable::m_Spacing),
+      engine::EnumField("m_Axis", &ScrollRectTable::m_Axis, {{"Horizontal", 0}, {"Vertical", 1}}),
+      engine::EnumField("m_Corner", &ScrollRectTable::m_Corner,
+                        {{"LeftTop", 0}, {"LeftBottom", 1}, {"RightTop", 2}, {"RightBottom", 3}}),
+      Field("m_Center", &ScrollRectTable::m_Center), Field("m_Anchor", &ScrollRectTable::m_Anchor),
+      Field("m_Align", &ScrollRectTable::m_Align), Field("m_Fixed", &ScrollRectTable::m_Fixed),
+      Field("scrollbar", &ScrollRectTable::scrollbar), Field("maxRenderNumber", &ScrollRectTable::maxRenderNumber));
   TemplateRegistry::Register<PolygonImage>("PolygonImage", Field("color", &PolygonImage::color));
 }

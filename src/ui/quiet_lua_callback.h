@@ -4,6 +4,7 @@
 // that scrolls in), so that the list carries on with the next item.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,4 +39,20 @@ engine::Delegate<void(A...)> QuietLuaCallback(const std::shared_ptr<lua::Life>& 
         lua_pop(L, 1);  // the handler
       }),
       key, engine::IdentityIsKey{});
+}
+
+// A delegate variable of a component whose Lua functions are called quietly
+// (above): the getter and setter of a script property; `what` names the
+// variable in the log lines, after the component's type and node.
+template <class C, class... A>
+auto QuietVariable(const std::shared_ptr<lua::Life>& life, engine::Delegate<void(A...)> C::*field, std::string what) {
+  using D = engine::Delegate<void(A...)>;
+  return std::pair{[field](C& c) -> std::optional<D> {
+                     if (!(c.*field)) return std::nullopt;
+                     return c.*field;
+                   },
+                   [life, field, what](C& c, std::optional<std::function<void(A...)>> fn) {
+                     const std::string where = std::string(c.TypeName()) + " " + c.node()->name() + " " + what;
+                     c.*field = fn && *fn ? QuietLuaCallback<A...>(life, std::move(*fn), where) : D();
+                   }};
 }

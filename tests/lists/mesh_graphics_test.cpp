@@ -131,6 +131,18 @@ TEST_F(MeshGraphicsTest, StarChartMarkersFollowTheTips) {
   star->UpdateDisplay();
   EXPECT_FALSE(star->node()->GetChild(3)->GetComponent<Image>()->enabled()) << "markers past the count hide";
   EXPECT_TRUE(star->node()->GetChild(1)->GetComponent<Image>()->enabled());
+
+  // A marker given after the chart was made, as a script gives it, is marker 0 all the same.
+  AttrStarImage* late = Add<AttrStarImage>("Late", 0, 0, 60, 60);
+  Image* dot = AddImage("Dot", 0, 0, 8, 8, {1, 1, 1, 1}, late->node());
+  late->NodeImage = dot;
+  late->SetMax(3);
+  ASSERT_EQ(late->node()->childCount(), 3u);
+  EXPECT_EQ(late->node()->GetChild(0), dot->node());
+  EXPECT_EQ(late->node()->GetChild(2)->name(), "Node2");
+  for (int i = 0; i < 3; ++i) late->SetValue(i, 100);
+  late->UpdateDisplay();
+  EXPECT_NEAR(EnsureRectTransform(dot->node())->anchoredPosition().y, 60, 1e-4) << "on spoke 0's tip";
 }
 
 TEST_F(MeshGraphicsTest, EveryGlyphGetsTheSameGradient) {

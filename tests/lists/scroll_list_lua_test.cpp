@@ -10,6 +10,7 @@
 #include "lua/state.h"
 #include "lua/ui_lua.h"
 #include "ui/script_error_kinds.h"
+#include "ui/scroll_rect_table.h"
 #include "ui/ui_lua.h"
 
 using namespace engine;
@@ -87,6 +88,38 @@ TEST_F(ScrollListLuaTest, FailingRenderCallbacksAreLoggedOncePerKindAndTheListKe
   EXPECT_EQ(count("no icon for item"), 1) << log.All();
   EXPECT_EQ(count("attempt to index"), 1) << log.All();
   EXPECT_EQ(count("onItemRender"), 2) << log.All();
+}
+
+TEST_F(ScrollListLuaTest, TableEntriesReachItsCallbacksAndFailuresAreLoggedOncePerKind) {
+  engine::ui::ScrollRect* view = AddScrollView("Ranking", 200, 300);
+  auto* table = view->content->node()->AddComponent<ScrollRectTable>();
+  lua::Stack<ScrollRectTable*>::Push(state.L(), table);
+  lua_setglobal(state.L(), "ranking");
+  rendertest::LogRecorder log;
+  Run(R"(
+    shown, released = {}, 0
+    ranking.m_Item = cell
+    ranking.onRender = function(index, copy, entry)
+      shown[index] = entry.name
+      if index % 3 == 1 then error("no portrait for " .. entry.name) end
+    end
+    ranking.onRelease = function(index, copy, entry) released = released + 1 end
+    assert(ranking.onRender ~= nil, "the callback reads back")
+    local entries = {}
+    for i = 1, 40 do entries[i] = {name = "hero" .. i} end
+    ranking:SetData(entries)
+  )");
+  player->Step(1);
+  Run(R"(assert(shown[0] == "hero1" and shown[14] == "hero15", "entries by index: " .. tostring(shown[14])))");
+  Run(R"(ranking:SetIndex(30) assert(shown[39] == "hero40" and released > 0, "rows past a failing one still render"))");
+  auto count = [&](const std::string& part) {
+    return std::count_if(log.lines.begin(), log.lines.end(),
+                         [&](const auto& l) { return l.second.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count("no portrait for"), 1) << log.All();
+  EXPECT_EQ(count("ScrollRectTable Content onRender"), 1) << log.All();
+  Run("ranking:SetData(3) assert(ranking.startIndex == 0)");
+  EXPECT_EQ(table->count(), 3);
 }
 
 TEST(ScriptErrorKinds, SameFailureElsewhereIsTheSameKind) {

@@ -142,4 +142,42 @@ TEST_F(PagerTest, NavigationCentresAChildAtOnceAndByATween) {
       << "an axis with nothing to scroll keeps its position";
 }
 
+// A strip of ten cards in a 300 x 80 view; navigation brings one to the middle.
+class NavigationStrip : public uitest::UiTest {
+ protected:
+  NavigationStrip() : UiTest(320, 120) {}
+};
+
+TEST_F(NavigationStrip, ACardCentredAsAPlayerSeesIt) {
+  Image* view = AddImage("Strip", 0, 0, 300, 80, {0.12f, 0.13f, 0.19f, 1});
+  view->node()->AddComponent<RectMask2D>();
+  Node* c = Rect("Content", 0, 0, 700, 80, view->node());
+  RectTransform* content = EnsureRectTransform(c);
+  content->anchorMin = content->anchorMax = content->pivot = {0, 0.5f};
+  content->SetAnchoredPosition({0, 0});
+  RectTransform* cards[10];
+  for (int i = 0; i < 10; ++i) {
+    const bool chosen = i == 6;
+    Image* card = AddImage("Card" + std::to_string(i), 70.0f * i + 35, 0, 60, 60,
+                                  chosen ? ColorF{0.95f, 0.7f, 0.25f, 1} : ColorF{0.3f, 0.38f, 0.58f, 1}, c);
+    cards[i] = EnsureRectTransform(card->node());
+    cards[i]->anchorMin = cards[i]->anchorMax = {0, 0.5f};
+    cards[i]->SetAnchoredPosition({70.0f * i + 35, 0});
+    Text* label = AddText("Label", std::to_string(i + 1), 0, 0, 60, 60, 22, card->node());
+    label->alignment = TextAnchor::MiddleCenter;
+  }
+  auto* scroll = view->node()->AddComponent<ScrollRect>();
+  scroll->content = content;
+  scroll->vertical = false;
+  auto* nav = view->node()->AddComponent<ScrollRectNavigation>();
+  nav->ScrollToItem(cards[6], 0.4f);
+  player->Step(40);
+  Vec3 card[4], frame[4];
+  cards[6]->GetWorldCorners(card);
+  view->rectTransform()->GetWorldCorners(frame);
+  EXPECT_NEAR((card[0].x + card[2].x) / 2, (frame[0].x + frame[2].x) / 2, 0.01) << "card 7 in the middle";
+  auto shot = RenderFrame();
+  EXPECT_TRUE(rendertest::MatchesGolden(*shot, "lists_navigation_centred"));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // UI screens from node templates, and templates with faults.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/templates/node_template.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
@@ -97,6 +99,38 @@ TEST_F(UiTemplate, FaultsAreLoggedAndTheRestIsBuilt) {
   }
   EXPECT_EQ(sprites, 2) << logs.All();  // the loader's line and the template's
   EXPECT_EQ(fonts, 2) << logs.All();
+}
+
+TEST_F(UiTemplate, ALiveNodeSavedAndBuiltAgainKeepsItsAnchoredPositions) {
+  Node* panel = Rect("Panel", 40, -20, 120, 80);
+  Node* badge = Rect("Badge", 0, 0, 20, 20, panel);
+  RectTransform* rt = EnsureRectTransform(badge);
+  rt->anchorMin = rt->anchorMax = {1, 1};
+  rt->SetAnchoredPosition({-12, -8});
+  player->Step(1);  // laid out: nothing pending any more
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    Vec2 panel, badge;
+  } cases[] = {
+      {"laid out", [] {}, {40, -20}, {-12, -8}},
+      {"moved by its position", [&] { badge->SetLocalPosition({30, 10, 0}); }, {40, -20}, {-30, -30}},
+      {"a template's position still pending", [&] { rt->pendingAnchoredPosition = {5, 6}; }, {40, -20}, {5, 6}},
+  };
+  for (const auto& c : cases) {
+    c.before();
+    const std::string saved = SaveTemplate(*panel);
+    EXPECT_EQ(saved.find("null"), std::string::npos) << c.what << ": " << saved;
+    Node* copy = Build(saved);
+    ASSERT_NE(copy, nullptr) << c.what;
+    player->Step(1);
+    EXPECT_EQ(EnsureRectTransform(copy)->anchoredPosition(), c.panel) << c.what;
+    EXPECT_EQ(EnsureRectTransform(copy->FindChild("Badge"))->anchoredPosition(), c.badge) << c.what;
+    Vec3 a[4], b[4];
+    EnsureRectTransform(copy->FindChild("Badge"))->GetWorldCorners(a);
+    EnsureRectTransform(badge)->GetWorldCorners(b);
+    EXPECT_EQ(a[0], b[0]) << c.what << ": the copy's badge sits where the original's does";
+  }
 }
 
 }  // namespace

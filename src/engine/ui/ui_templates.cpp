@@ -1,6 +1,8 @@
 // The UI components as node-template types (docs/formats.md, "UI components").
 #include "engine/ui/ui_templates.h"
 
+#include <cmath>
+
 #include "engine/fonts/font.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -212,6 +214,27 @@ void RegisterTweeners(TemplateRegistry& r) {
   AddTweener<tween::TweenAlpha>(r, "TweenAlpha");
 }
 
+// A UI node's anchored position. Read, it waits as the pending position until
+// the node's parent is known; written, it is the pending one while there is
+// one, else where the node sits now (a live node has none pending).
+class AnchoredPositionCodec final : public ValueCodec {
+ public:
+  std::string expected() const override { return codecs::Vector2()->expected(); }
+  bool Read(const TemplateValue& in, void* out, TemplateReadContext& ctx) const override {
+    return codecs::Vector2()->Read(in, &static_cast<RectTransform*>(out)->pendingAnchoredPosition, ctx);
+  }
+  void Write(const void* in, TemplateValue& out, TemplateWriteContext& ctx) const override {
+    const auto* rt = static_cast<const RectTransform*>(in);
+    const Vec2 p = std::isnan(rt->pendingAnchoredPosition.x) ? rt->anchoredPosition() : rt->pendingAnchoredPosition;
+    codecs::Vector2()->Write(&p, out, ctx);
+  }
+};
+
+TemplateField AnchoredPositionField() {
+  return {"anchoredPosition", std::make_shared<AnchoredPositionCodec>(),
+          [](void* rectTransform, const void*) { return rectTransform; }, nullptr};
+}
+
 }  // namespace
 
 CodecPtr FontNameCodec() { return std::make_shared<FontCodec>(); }
@@ -239,7 +262,7 @@ void RegisterUiTemplateTypes(TemplateRegistry& r) {
          [](Component* c) -> void* { return static_cast<RectTransform*>(c); },
          {Field("anchorMin", &RectTransform::anchorMin), Field("anchorMax", &RectTransform::anchorMax),
           Field("pivot", &RectTransform::pivot), Field("sizeDelta", &RectTransform::sizeDelta),
-          Field("anchoredPosition", &RectTransform::pendingAnchoredPosition)}});
+          AnchoredPositionField()}});
   Add<Canvas>(r, "Canvas",
               {E<Canvas>("renderMode", &Canvas::renderMode, {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}}),
                Field("worldCamera", &Canvas::worldCamera), Field("planeDistance", &Canvas::planeDistance),
