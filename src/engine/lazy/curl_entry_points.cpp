@@ -17,11 +17,7 @@ engine::LazyLibrary& Curl() {
 
 }  // namespace
 
-#define BC_CURL_FORWARD(ret, name, params, args, fallback)                      \
-  extern "C" ret name params {                                                  \
-    static auto* const real = engine::LazySymbol<ret params>(Curl(), #name);    \
-    return real ? real args : fallback;                                         \
-  }
+#define BC_CURL_FORWARD(...) BC_LAZY_FORWARD(Curl, __VA_ARGS__)
 
 BC_CURL_FORWARD(CURLcode, curl_global_init, (long flags), (flags), CURLE_FAILED_INIT)
 BC_CURL_FORWARD(void, curl_global_cleanup, (void), (), void())

@@ -16,8 +16,8 @@ engine::LazyLibrary& Image() {
 
 }  // namespace
 
-extern "C" SDL_Surface* SDLCALL IMG_LoadPNG_RW(SDL_RWops* src) {
-  static auto* const real = engine::LazySymbol<SDL_Surface* SDLCALL(SDL_RWops*)>(Image(), "IMG_LoadPNG_RW");
+extern "C" SDL_Surface* IMG_LoadPNG_RW(SDL_RWops* src) {
+  static auto* const real = engine::LazySymbol<SDL_Surface*(SDL_RWops*)>(Image(), "IMG_LoadPNG_RW");
   if (real) return real(src);
   SDL_SetError("cannot load %s", Image().soname());
   return nullptr;

@@ -38,3 +38,12 @@ Fn* LazySymbol(LazyLibrary& library, const char* name) {
 }
 
 }  // namespace engine
+
+// Defines the C function `name` (its declaration comes from the library's
+// header) to call the function of that name in `library()`, found once on the
+// first call, or to give `fallback` when it cannot be found.
+#define BC_LAZY_FORWARD(library, ret, name, params, args, fallback)               \
+  extern "C" ret name params {                                                    \
+    static auto* const real = engine::LazySymbol<ret params>(library(), #name);   \
+    return real ? real args : fallback;                                           \
+  }

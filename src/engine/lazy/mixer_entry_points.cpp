@@ -23,11 +23,7 @@ void Missing() { SDL_SetError("cannot load %s", Mixer().soname()); }
 
 }  // namespace
 
-#define BC_MIXER_FORWARD(ret, name, params, args, fallback)                         \
-  extern "C" ret SDLCALL name params {                                              \
-    static auto* const real = engine::LazySymbol<ret SDLCALL params>(Mixer(), #name); \
-    return real ? real args : fallback;                                             \
-  }
+#define BC_MIXER_FORWARD(...) BC_LAZY_FORWARD(Mixer, __VA_ARGS__)
 
 BC_MIXER_FORWARD(int, Mix_Init, (int flags), (flags), Missing(0))
 BC_MIXER_FORWARD(void, Mix_Quit, (void), (), Missing())
@@ -53,8 +49,8 @@ BC_MIXER_FORWARD(Mix_Chunk*, Mix_GetChunk, (int channel), (channel), Missing<Mix
 #undef BC_MIXER_FORWARD
 
 // Takes the stream over, as SDL_mixer does, also when it cannot be read.
-extern "C" Mix_Chunk* SDLCALL Mix_LoadWAV_RW(SDL_RWops* src, int freesrc) {
-  static auto* const real = engine::LazySymbol<Mix_Chunk* SDLCALL(SDL_RWops*, int)>(Mixer(), "Mix_LoadWAV_RW");
+extern "C" Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc) {
+  static auto* const real = engine::LazySymbol<Mix_Chunk*(SDL_RWops*, int)>(Mixer(), "Mix_LoadWAV_RW");
   if (real) return real(src, freesrc);
   if (src && freesrc) SDL_RWclose(src);
   return Missing<Mix_Chunk*>(nullptr);
