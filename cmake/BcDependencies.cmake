@@ -42,7 +42,7 @@ target_link_libraries(bc_dep_lua_modules INTERFACE PkgConfig::LUAJIT)
 # Audio, 2D physics and navigation behind the engine's own interfaces.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 
-# libcurl, SDL_mixer, SDL_image and SDL_ttf, with everything they pull in,
+# libcurl, SDL_mixer, SDL_image, SDL_ttf and libedit, with what they pull in,
 # are opened the first time they are called (src/engine/lazy), not at start:
 # the code builds against their headers and links the loader, not the libraries.
 add_library(bc_dep_curl_lazy INTERFACE)
@@ -56,6 +56,9 @@ add_library(bc_dep_ttf_lazy INTERFACE)
 target_include_directories(bc_dep_ttf_lazy INTERFACE ${SDL2_TTF_INCLUDE_DIRS})
 target_compile_options(bc_dep_ttf_lazy INTERFACE ${SDL2_TTF_CFLAGS_OTHER})
 target_link_libraries(bc_dep_ttf_lazy INTERFACE ${CMAKE_DL_LIBS})
+add_library(bc_dep_editline_lazy INTERFACE)  # the console's line editing
+target_include_directories(bc_dep_editline_lazy INTERFACE ${LIBEDIT_INCLUDE_DIRS})
+target_link_libraries(bc_dep_editline_lazy INTERFACE ${CMAKE_DL_LIBS})
 add_library(bc_dep_image_lazy INTERFACE)
 target_include_directories(bc_dep_image_lazy INTERFACE ${SDL2_IMAGE_INCLUDE_DIRS})
 target_compile_options(bc_dep_image_lazy INTERFACE ${SDL2_IMAGE_CFLAGS_OTHER})
