@@ -18,6 +18,14 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(LIBEDIT REQUIRED IMPORTED_TARGET libedit)
 
+# protobuf is linked from its static archive: only the "pb" script module uses
+# it, and as a shared library its relocations took a tenth of every start of
+# the player, before the first frame, whether a script uses "pb" or not.
+find_library(BC_PROTOBUF_STATIC_LIB NAMES libprotobuf.a REQUIRED)
+add_library(bc_dep_protobuf INTERFACE)
+target_include_directories(bc_dep_protobuf INTERFACE ${Protobuf_INCLUDE_DIRS})
+target_link_libraries(bc_dep_protobuf INTERFACE ${BC_PROTOBUF_STATIC_LIB} ZLIB::ZLIB Threads::Threads)
+
 # Standalone Asio is header-only.
 add_library(bc_dep_asio INTERFACE)
 target_compile_definitions(bc_dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
@@ -33,6 +41,28 @@ target_link_libraries(bc_dep_lua_modules INTERFACE PkgConfig::LUAJIT)
 
 # Audio, 2D physics and navigation behind the engine's own interfaces.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+
+# libcurl, SDL_mixer, SDL_image, SDL_ttf and libedit, with what they pull in,
+# are opened the first time they are called (src/engine/lazy), not at start:
+# the code builds against their headers and links the loader, not the libraries.
+add_library(bc_dep_curl_lazy INTERFACE)
+target_include_directories(bc_dep_curl_lazy INTERFACE ${CURL_INCLUDE_DIRS})
+target_link_libraries(bc_dep_curl_lazy INTERFACE ${CMAKE_DL_LIBS})
+add_library(bc_dep_mixer_lazy INTERFACE)
+target_include_directories(bc_dep_mixer_lazy INTERFACE ${SDL2_MIXER_INCLUDE_DIRS})
+target_compile_options(bc_dep_mixer_lazy INTERFACE ${SDL2_MIXER_CFLAGS_OTHER})
+target_link_libraries(bc_dep_mixer_lazy INTERFACE ${CMAKE_DL_LIBS})
+add_library(bc_dep_ttf_lazy INTERFACE)
+target_include_directories(bc_dep_ttf_lazy INTERFACE ${SDL2_TTF_INCLUDE_DIRS})
+target_compile_options(bc_dep_ttf_lazy INTERFACE ${SDL2_TTF_CFLAGS_OTHER})
+target_link_libraries(bc_dep_ttf_lazy INTERFACE ${CMAKE_DL_LIBS})
+add_library(bc_dep_editline_lazy INTERFACE)  # the console's line editing
+target_include_directories(bc_dep_editline_lazy INTERFACE ${LIBEDIT_INCLUDE_DIRS})
+target_link_libraries(bc_dep_editline_lazy INTERFACE ${CMAKE_DL_LIBS})
+add_library(bc_dep_image_lazy INTERFACE)
+target_include_directories(bc_dep_image_lazy INTERFACE ${SDL2_IMAGE_INCLUDE_DIRS})
+target_compile_options(bc_dep_image_lazy INTERFACE ${SDL2_IMAGE_CFLAGS_OTHER})
+target_link_libraries(bc_dep_image_lazy INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 add_library(bc_dep_recast INTERFACE)
 find_path(BC_RECAST_INCLUDE NAMES Recast.h PATH_SUFFIXES recastnavigation REQUIRED)

@@ -3,13 +3,15 @@
 // playing through our layer (spatial sources around the listener, so each
 // channel is panned, plus their per-frame LateUpdate on the main thread),
 // against SDL_mixer playing the same clips on 32 channels without our
-// layer, in the same run. Target: at most 1.2 times SDL_mixer alone.
+// layer, at the volumes and balances our layer set, in the same run.
+// Target: at most 1.2 times SDL_mixer alone.
 //
 // The mixer runs on SDL's dummy driver at the real pace, so this takes a
 // few seconds of wall time; the audio thread's CPU clock is read inside the
 // mixer's post-mix callback, on that thread.
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -81,11 +83,6 @@ int main() {
     clips.push_back(AudioClip::FromSamples("tone", std::move(samples)));
   }
 
-  // SDL_mixer alone: the same clips on 32 channels.
-  for (int i = 0; i < kSources; ++i) Mix_PlayChannel(i, clips[static_cast<size_t>(i)]->ChunkAt(1), -1);
-  const double alone = CpuPerAudioSecond(1.5, [] {});
-  Mix_HaltChannel(-1);
-
   // Through our layer: spatial sources in a ring around the listener.
   Node::Create("Listener")->AddComponent<AudioListener>();
   std::vector<AudioSource*> sources;
@@ -103,6 +100,20 @@ int main() {
   const double ours = CpuPerAudioSecond(1.5, [&] {
     for (AudioSource* s : sources) s->LateUpdate();
   });
+  for (AudioSource* s : sources) s->Stop();
+
+  // SDL_mixer alone: the same clips on 32 channels, each at the volume and
+  // balance our layer gave its source, so SDL_mixer's own panning effect runs
+  // on both sides (it is SDL_mixer's work, not ours).
+  for (int i = 0; i < kSources; ++i) {
+    const AudioSource& s = *sources[static_cast<size_t>(i)];
+    Mix_PlayChannel(i, clips[static_cast<size_t>(i)]->ChunkAt(1), -1);
+    Mix_Volume(i, static_cast<int>(std::lround(s.effectiveVolume() * MIX_MAX_VOLUME)));
+    Mix_SetPanning(i, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - s.pan()))),
+                   static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + s.pan()))));
+  }
+  const double alone = CpuPerAudioSecond(1.5, [] {});
+  Mix_HaltChannel(-1);
   std::printf("audio: %.2f ms of mixing CPU per second of audio through our layer, %.2f ms with SDL_mixer alone\n",
               ours / 1e6, alone / 1e6);
   if (alone <= 0 || ours <= 0) return 1;

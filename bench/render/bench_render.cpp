@@ -69,18 +69,11 @@ HudScene& Scene() {
 
 // Our vertex path, as RenderDevice::DrawMesh runs it before handing the
 // vertices to SDL.
-void BM_HudVertexPath(benchmark::State& state) {
-  HudScene& s = Scene();
-  std::vector<ShadedVertex> shaded;
-  std::vector<ScreenVertex> screen;
-  std::vector<int> indices;
-  for (auto _ : state) {
-    s.material->shader()->program(ShaderInput{*s.mesh, Matrix4x4::Identity(), *s.material, s.projection}, shaded);
-    ProjectTriangles(shaded, s.mesh->triangles.data(), s.mesh->triangles.size(), s.projection, false, screen, indices,
-                     nullptr);
-    benchmark::DoNotOptimize(screen.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kQuads);
+void VertexPath(const HudScene& s, std::vector<ShadedVertex>& shaded, std::vector<ScreenVertex>& screen,
+                std::vector<int>& indices) {
+  s.material->shader()->program(ShaderInput{*s.mesh, Matrix4x4::Identity(), *s.material, s.projection}, shaded);
+  ProjectTriangles(shaded, s.mesh->triangles.data(), s.mesh->triangles.size(), s.projection, false, screen, indices,
+                   nullptr);
 }
 
 // The same screen vertices and indices written by a plain loop: each vertex
@@ -98,14 +91,29 @@ void PlainLoop(const HudScene& s, std::vector<ScreenVertex>& screen, std::vector
   indices.assign(m.triangles.begin(), m.triangles.end());
 }
 
-void BM_HudPlainLoop(benchmark::State& state) {
+// Both write 10 MB a pass, so memory traffic from other work on the machine
+// moves them a lot: they run in turns (the load falls on both alike), with
+// warmed buffers, and the figure is the median ratio of the repetitions.
+std::vector<double> g_vertexRatios;
+void BM_HudVertexPathVsPlainLoop(benchmark::State& state) {
   HudScene& s = Scene();
-  std::vector<ScreenVertex> screen;
-  std::vector<int> indices;
-  for (auto _ : state) {
-    PlainLoop(s, screen, indices);
-    benchmark::DoNotOptimize(screen.data());
-  }
+  std::vector<ShadedVertex> shaded;
+  std::vector<ScreenVertex> ours, plain;
+  std::vector<int> oursIndices, plainIndices;
+  VertexPath(s, shaded, ours, oursIndices);
+  PlainLoop(s, plain, plainIndices);
+  bench_support::TimeInTurns(
+      state, g_vertexRatios,
+      [&] {
+        VertexPath(s, shaded, ours, oursIndices);
+        benchmark::DoNotOptimize(ours.data());
+        return true;
+      },
+      [&] {
+        PlainLoop(s, plain, plainIndices);
+        benchmark::DoNotOptimize(plain.data());
+        return true;
+      });
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
 
@@ -181,8 +189,7 @@ void BM_RawTtfGlyphs(benchmark::State& state) {
   TTF_Quit();
 }
 
-BENCHMARK(BM_HudVertexPath)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_HudPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_HudVertexPathVsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(7);
 BENCHMARK(BM_SdlRasteriser)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FontAtlasRequests)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_RawTtfGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
@@ -195,7 +202,7 @@ int main(int argc, char** argv) {
     double a = times.Ns(ours), b = times.Ns(limit);
     return b > 0 ? a / b : 0.0;
   };
-  double vertices = ratio("BM_HudVertexPath", "BM_HudPlainLoop");
+  double vertices = bench_support::Median(g_vertexRatios);
   if (!VertexPathsAgree()) {
     std::printf("the plain loop and the vertex path made different vertices\n");
     vertices = 0;

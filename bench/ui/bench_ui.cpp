@@ -147,7 +147,8 @@ BENCHMARK(BM_PlainRectLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 int main(int argc, char** argv) {
   bench_support::TimeCollector c = bench_support::RunAll(argc, argv);
-  auto ns = [&](const char* name) { return c.Ns(std::string(name) + "/min_time:0.500"); };
+  // The collector keys runs by function name and arguments; MinTime is neither.
+  auto ns = [&](const char* name) { return c.Ns(name); };
   const double rebuilt = ns("BM_RebuiltScreen");
   bench_support::PrintFigure("ui_unchanged_screen_500", rebuilt > 0 ? ns("BM_UnchangedScreen") / rebuilt : 0, "<=0.05");
   bench_support::PrintFigure("ui_pointer_event_1000_targets",

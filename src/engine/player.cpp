@@ -120,6 +120,8 @@ int Player::Run() {
     if (!options_.headless) dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
     Frame(dt);
+    // No frame follows the last one: waiting out its period would only delay the exit.
+    if (quitDone_ || (options_.maxFrames > 0 && time_.frameCount >= options_.maxFrames)) continue;
     if (!options_.unthrottled) {
       next += period;
       if (next < clock::now()) next = clock::now();

@@ -1,5 +1,7 @@
 #include "engine/routine.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/player.h"
 
@@ -13,6 +15,7 @@ class RoutineState {
   }
   bool finished() const { return !handle || handle.done(); }
   Routine::Handle handle;
+  unsigned long long ranInPass = 0;  // the runner's pass that last resumed it
 };
 
 bool RoutineHandle::done() const { return !state_ || state_->finished(); }
@@ -76,16 +79,18 @@ std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
   return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(const AsyncOperation& op) {
+Routine::WaitUnlessDone Routine::promise_type::await_transform(const AsyncOperation& op) {
+  if (op.isDone()) return {true};
   kind = WaitKind::Operation;
   operation = &op;
-  return {};
+  return {false};
 }
 
-std::suspend_always Routine::promise_type::await_transform(RoutineHandle h) {
+Routine::WaitUnlessDone Routine::promise_type::await_transform(RoutineHandle h) {
+  if (h.done()) return {true};
   kind = WaitKind::Child;
   child = h.state_;
-  return {};
+  return {false};
 }
 
 namespace {
@@ -130,14 +135,30 @@ void RoutineRunner::Step() {
   stepping_ = true;
   // Routines started during the pass wait for the next one; index loop because
   // a step may start new routines (which appends).
+  ++pass_;
   size_t count = routines_.size();
   for (size_t i = 0; i < count && i < routines_.size(); ++i) {
     std::shared_ptr<RoutineState> s = routines_[i];
     if (s->finished()) continue;
-    if (WaitIsOver(s->handle.promise())) Resume(*s);
+    if (!WaitIsOver(s->handle.promise())) continue;
+    s->ranInPass = pass_;
+    Resume(*s);
+    if (s->finished()) ResumeWaitingFor(s.get(), std::min(i, routines_.size()));
   }
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished(); });
   stepping_ = false;
+}
+
+void RoutineRunner::ResumeWaitingFor(const RoutineState* finished, size_t end) {
+  for (size_t j = 0; j < end && j < routines_.size(); ++j) {
+    std::shared_ptr<RoutineState> w = routines_[j];
+    if (w->finished() || w->ranInPass == pass_) continue;
+    const Routine::promise_type& p = w->handle.promise();
+    if (p.kind != Routine::WaitKind::Child || p.child.get() != finished) continue;
+    w->ranInPass = pass_;
+    Resume(*w);
+    if (w->finished()) ResumeWaitingFor(w.get(), j);
+  }
 }
 
 void RoutineRunner::StopAll() {

@@ -58,6 +58,14 @@ class Routine {
   using Handle = std::coroutine_handle<promise_type>;
 
   enum class WaitKind { None, Frames, Time, UnscaledTime, Predicate, Operation, Child };
+  // Waiting for an operation or a routine that has already finished does not
+  // wait: the routine goes on at once.
+  struct WaitUnlessDone {
+    bool done;
+    bool await_ready() const noexcept { return done; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+  };
   struct promise_type {
     WaitKind kind = WaitKind::None;
     long long untilFrame = 0;
@@ -76,8 +84,8 @@ class Routine {
     std::suspend_always await_transform(WaitFrames w);
     std::suspend_always await_transform(WaitSeconds w);
     std::suspend_always await_transform(WaitUntil w);
-    std::suspend_always await_transform(const AsyncOperation& op);
-    std::suspend_always await_transform(RoutineHandle h);
+    WaitUnlessDone await_transform(const AsyncOperation& op);
+    WaitUnlessDone await_transform(RoutineHandle h);
   };
 
   Routine() = default;
@@ -95,7 +103,9 @@ class Routine {
   Handle h_ = nullptr;
 };
 
-// The routines of one owner. Step() runs every routine whose wait is over.
+// The routines of one owner. Step() runs every routine whose wait is over; a
+// routine waiting for another of the same owner goes on in the pass in which
+// the other finished.
 class RoutineRunner {
  public:
   RoutineRunner() = default;
@@ -109,8 +119,13 @@ class RoutineRunner {
   bool empty() const { return routines_.empty(); }
 
  private:
+  // Resumes the routines before `end` that wait for `finished` and have not
+  // run in this pass, and in turn those that wait for them.
+  void ResumeWaitingFor(const RoutineState* finished, size_t end);
+
   std::vector<std::shared_ptr<RoutineState>> routines_;
   bool stepping_ = false;
+  unsigned long long pass_ = 0;
 };
 
 }  // namespace engine

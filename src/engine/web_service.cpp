@@ -16,10 +16,13 @@ class WebService {
   WebService() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
-    worker_ = std::thread([this] { Run(); });
+    // Without a multi handle (libcurl could not be loaded) every transfer
+    // fails at once; a worker would only spin on a poll that cannot wait.
+    if (multi_) worker_ = std::thread([this] { Run(); });
   }
   ~WebService() {
     stop_.store(true);
+    if (!multi_) return;
     curl_multi_wakeup(multi_);
     worker_.join();
     curl_multi_cleanup(multi_);
@@ -27,6 +30,10 @@ class WebService {
   }
 
   void Submit(std::shared_ptr<Transfer> t) {
+    if (!multi_) {
+      t->Finished(CURLE_FAILED_INIT);
+      return;
+    }
     {
       std::lock_guard<std::mutex> guard(lock_);
       incoming_.push_back(std::move(t));

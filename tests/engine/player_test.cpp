@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/node.h"
 #include "support/test_player.h"
 
@@ -119,4 +121,23 @@ TEST(LateFrameRegistry, ACallbackRemovedDuringThePassIsNotCalledAgain) {
   p->Step(3);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(second, 0);
+}
+
+// A paced run ends when its last frame is done: no frame follows, so nothing
+// waits out that frame's period (at one frame a second, the wait would be a
+// whole second of the process doing nothing before it exits).
+TEST(Player, APacedRunEndsWithoutWaitingAfterItsLastFrame) {
+  testing_support::TempDir dir;
+  engine::PlayerOptions o;
+  o.folders = {dir / "data", dir / "streaming", dir / "persistent"};
+  o.targetFrameRate = 1;
+  o.maxFrames = 1;
+  engine::Player player(o);
+  auto* c = engine::Node::Create("c")->AddComponent<Counter>();
+  const auto start = std::chrono::steady_clock::now();
+  player.Run();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(player.time().frameCount, 1);
+  EXPECT_EQ(c->quits, 1);
+  EXPECT_LT(seconds, 0.5);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/node.h"
 #include "support/test_player.h"
 
@@ -75,6 +78,44 @@ TEST(Routine, WaitsOnTimePredicatesOperationsAndOtherRoutines) {
   EXPECT_EQ(trace.back(), "op");
   p->Step(3);
   EXPECT_EQ(trace, (std::vector<std::string>{"time", "pred", "op", "child", "after child"}));
+}
+
+// Waiting for what has already finished costs no frame: an operation that is
+// done, a routine that ended when it was started, and a routine that ends in
+// this frame's pass (its waiting owner goes on in the same pass, and so does
+// the one waiting for that owner).
+TEST(Routine, WaitingForWhatFinishedGoesOnInTheSameFrame) {
+  TestPlayer p;
+  auto* owner = engine::Node::Create("o")->AddComponent<Owner>();
+  std::vector<std::string> trace;
+  ManualOperation done;
+  done.done = true;
+  auto at = [&](const char* what) { trace.push_back(std::string(what) + "@" + std::to_string(p->time().frameCount)); };
+  auto immediate = [](std::vector<std::string>& t) -> engine::Routine {
+    t.push_back("immediate");
+    co_return;
+  };
+  auto oneFrame = [&]() -> engine::Routine {
+    co_await engine::NextFrame{};
+    at("inner");
+  };
+  auto middle = [&]() -> engine::Routine {
+    co_await owner->StartRoutine(oneFrame());
+    at("middle");
+  };
+  auto outer = [&]() -> engine::Routine {
+    co_await done;
+    at("done op");
+    co_await owner->StartRoutine(immediate(trace));
+    at("ended child");
+    co_await owner->StartRoutine(middle());
+    at("outer");
+  };
+  owner->StartRoutine(outer());
+  EXPECT_EQ(trace, (std::vector<std::string>{"done op@0", "immediate", "ended child@0"}));
+  p->Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"done op@0", "immediate", "ended child@0", "inner@1", "middle@1",
+                                             "outer@1"}));
 }
 
 TEST(Routine, EndsWithItsOwner) {

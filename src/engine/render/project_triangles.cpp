@@ -35,22 +35,34 @@ void ProjectTriangles(const std::vector<ShadedVertex>& vertices, const int32_t* 
   const float nearZ = projection.nearClip, farZ = projection.farClip;
   const size_t n = vertices.size();
 
+  // The common case (HUD, UI): every vertex in range, so vertices project one
+  // to one and indices pass through. Projected in the same pass that checks
+  // the range; the first vertex out of range sends the mesh to clipping.
   bool allInside = !cullBack;
-  for (size_t i = 0; i < n && allInside; ++i)
-    allInside = vertices[i].view.z >= nearZ && vertices[i].view.z <= farZ;
   if (allInside) {
-    // The common case (HUD, UI): every vertex in range, indices pass through.
     outVertices.resize(n);
-    for (size_t i = 0; i < n; ++i) outVertices[i] = ToScreen(vertices[i], projection);
-    outIndices.reserve(indexCount);
+    ScreenVertex* out = outVertices.data();
+    for (size_t i = 0; i < n && allInside; ++i) {
+      allInside = vertices[i].view.z >= nearZ && vertices[i].view.z <= farZ;
+      out[i] = ToScreen(vertices[i], projection);
+    }
+    if (!allInside) outVertices.clear();
+  }
+  if (allInside) {
+    outIndices.resize(indexCount - indexCount % 3);
+    int* written = outIndices.data();
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
       const int32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
       if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
           static_cast<size_t>(c) >= n)
         continue;
-      outIndices.insert(outIndices.end(), {a, b, c});
+      written[0] = a;
+      written[1] = b;
+      written[2] = c;
+      written += 3;
       if (depths) depths->push_back((vertices[a].view.z + vertices[b].view.z + vertices[c].view.z) / 3.0f);
     }
+    outIndices.resize(static_cast<size_t>(written - outIndices.data()));
     return;
   }
 
