@@ -1,5 +1,7 @@
 #include "lua/engine_lua.h"
 
+#include <typeinfo>
+
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/player.h"
@@ -54,12 +56,22 @@ int FindNode(lua_State* L) {
 }
 
 // node:GetComponent("ParamSet"): the first live component of that type name, or nil.
+// Whether the component is a `name`: its own type, or a script class it
+// derives from (a RichText is a Text).
+bool IsA(const StateData* data, engine::Component& c, const std::string& name) {
+  if (name == c.TypeName()) return true;
+  for (const ClassInfo* cls = FindClassByType(data, typeid(c)); cls; cls = cls->base)
+    if (cls->name == name) return true;
+  return false;
+}
+
 int GetComponentByName(lua_State* L) {
   engine::Node* self = SelfNode(L, "GameObject.GetComponent");
-  std::string name = lua_tostring(L, 2);
+  const std::string name = lua_tostring(L, 2);
+  const StateData* data = Data(L);
   for (size_t i = 0; i < self->componentCount(); ++i) {
     engine::Component* c = self->GetComponentAt(i);
-    if (c && !c->destroyPending() && name == c->TypeName()) {
+    if (c && !c->destroyPending() && IsA(data, *c, name)) {
       Stack<engine::Component*>::Push(L, c);
       return 1;
     }

@@ -25,6 +25,9 @@ end)
 check.that(label.onLinkClick ~= nil, "the slot reads back")
 
 check.that(labelNode:GetComponent("RichText") == label, "found by its own name")
+check.that(labelNode:GetComponent("Text") == label, "and by the names of the classes it derives from")
+check.that(labelNode:GetComponent("Graphic") == label, "all the way up")
+check.that(labelNode:GetComponent("Image") == nil, "but not by another class's")
 label.fontSize = 18  -- a Text's members are the label's
 
 local fieldNode = ui.rect("Field", canvasNode, 0, -100, 300, 36)
