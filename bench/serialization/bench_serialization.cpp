@@ -98,7 +98,7 @@ class PlainReader {
   }
   // Leaves v unchanged when it does not fit, as CSerialize does.
   template <class T>
-  bool Get(T& v) {
+  bool Read(T& v) {
     if (static_cast<int64_t>(sizeof(T)) > static_cast<int64_t>(size_) - pos_) return false;
     std::memcpy(&v, data_ + pos_, sizeof(T));
     pos_ += static_cast<int32_t>(sizeof(T));
@@ -132,11 +132,11 @@ void PlainWrite(PlainWriter& w, const std::vector<SmallRecord>& records) {
 
 void PlainRead(PlainReader& in, std::vector<SmallRecord>& records) {
   int32_t n = 0;
-  in.Get(n);
+  in.Read(n);
   if (n < 0 || n > 1048576) n = 0;
   records.clear();
   records.resize(static_cast<size_t>(n));
-  for (SmallRecord& r : records) in.Get(r.id), in.Get(r.x), in.Get(r.y), in.Get(r.kind), in.Get(r.flags);
+  for (SmallRecord& r : records) in.Read(r.id), in.Read(r.x), in.Read(r.y), in.Read(r.kind), in.Read(r.flags);
 }
 
 // limit time / measured time, one per repetition, by figure.
@@ -151,28 +151,54 @@ void InTurns(benchmark::State& state, const char* figure, Ours ours, Plain plain
   for (double r : measuredOverLimit) g_ratios[figure].push_back(1 / r);
 }
 
-void BM_WriteInt32VsPlain(benchmark::State& state) {
+// Writes through CSerialize and through the hand-written writer in turns,
+// then checks that both made the same bytes.
+template <class Ours, class Plain>
+void WriteInTurns(benchmark::State& state, const char* figure, Ours ours, Plain plain) {
   CSerialize ar(SerializeType::write);
-  PlainWriter plain;
+  PlainWriter writer;
   InTurns(
-      state, "serialization_write_int32",
+      state, figure,
       [&] {
         ar.ResetStream(SerializeType::write);
-        for (int32_t i = 0; i < kInts; ++i) ar.Write(i);
+        ours(ar);
         benchmark::DoNotOptimize(ar.GetBuffer().data());
         benchmark::ClobberMemory();
         return true;
       },
       [&] {
-        plain.Reset();
-        for (int32_t i = 0; i < kInts; ++i) plain.Put(i);
-        benchmark::DoNotOptimize(plain.data());
+        writer.Reset();
+        plain(writer);
+        benchmark::DoNotOptimize(writer.data());
         benchmark::ClobberMemory();
         return true;
       });
-  if (std::memcmp(ar.GetBuffer().data(), plain.data(), plain.size()) != 0 ||
-      static_cast<size_t>(ar.GetBufferSize()) != plain.size())
+  if (static_cast<size_t>(ar.GetBufferSize()) != writer.size() ||
+      std::memcmp(ar.GetBuffer().data(), writer.data(), writer.size()) != 0)
     state.SkipWithError("the hand-written writer's bytes differ");
+}
+
+void BM_WriteInt32VsPlain(benchmark::State& state) {
+  WriteInTurns(
+      state, "serialization_write_int32",
+      [](CSerialize& ar) {
+        for (int32_t i = 0; i < kInts; ++i) ar.Write(i);
+      },
+      [](PlainWriter& w) {
+        for (int32_t i = 0; i < kInts; ++i) w.Put(i);
+      });
+}
+
+// Reads the million int32 one per call through either reader (both have Read).
+template <class Reader>
+int32_t SumInts(Reader& in) {
+  int32_t sum = 0;
+  for (int32_t i = 0; i < kInts; ++i) {
+    int32_t v = 0;
+    in.Read(v);
+    sum += v;
+  }
+  return sum;
 }
 
 void BM_ReadInt32VsPlain(benchmark::State& state) {
@@ -181,25 +207,11 @@ void BM_ReadInt32VsPlain(benchmark::State& state) {
   InTurns(
       state, "serialization_read_int32",
       [&] {
-        CSerialize& ar = CSerialize::ReadStream(bytes.data(), static_cast<int32_t>(bytes.size()));
-        int32_t sum = 0;
-        for (int32_t i = 0; i < kInts; ++i) {
-          int32_t v = 0;
-          ar.Read(v);
-          sum += v;
-        }
-        benchmark::DoNotOptimize(ours = sum);
+        benchmark::DoNotOptimize(ours = SumInts(CSerialize::ReadStream(bytes.data(), static_cast<int32_t>(bytes.size()))));
         return true;
       },
       [&] {
-        PlainReader& in = PlainReader::Shared(bytes.data(), bytes.size());
-        int32_t sum = 0;
-        for (int32_t i = 0; i < kInts; ++i) {
-          int32_t v = 0;
-          in.Get(v);
-          sum += v;
-        }
-        benchmark::DoNotOptimize(theirs = sum);
+        benchmark::DoNotOptimize(theirs = SumInts(PlainReader::Shared(bytes.data(), bytes.size())));
         return true;
       });
   if (ours != theirs) state.SkipWithError("the hand-written reader read other values");
@@ -207,27 +219,9 @@ void BM_ReadInt32VsPlain(benchmark::State& state) {
 
 void BM_WriteRecordsVsPlain(benchmark::State& state) {
   std::vector<SmallRecord> records = Records();
-  CSerialize ar(SerializeType::write);
-  PlainWriter plain;
-  InTurns(
-      state, "serialization_write_records",
-      [&] {
-        ar.ResetStream(SerializeType::write);
-        ar.SerializeStructArray(records);
-        benchmark::DoNotOptimize(ar.GetBuffer().data());
-        benchmark::ClobberMemory();
-        return true;
-      },
-      [&] {
-        plain.Reset();
-        PlainWrite(plain, records);
-        benchmark::DoNotOptimize(plain.data());
-        benchmark::ClobberMemory();
-        return true;
-      });
-  if (std::memcmp(ar.GetBuffer().data(), plain.data(), plain.size()) != 0 ||
-      static_cast<size_t>(ar.GetBufferSize()) != plain.size())
-    state.SkipWithError("the hand-written writer's bytes differ");
+  WriteInTurns(
+      state, "serialization_write_records", [&](CSerialize& ar) { ar.SerializeStructArray(records); },
+      [&](PlainWriter& w) { PlainWrite(w, records); });
 }
 
 void BM_ReadRecordsVsPlain(benchmark::State& state) {
