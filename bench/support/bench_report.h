@@ -78,11 +78,6 @@ void TimeInTurns(benchmark::State& state, std::vector<double>& ratios, Measured 
   }
   if (limitTime.count() > 0)
     ratios.push_back(std::chrono::duration<double>(measuredTime) / std::chrono::duration<double>(limitTime));
-  // Each side's own time per iteration, for reading the console output.
-  using Ns = std::chrono::duration<double, std::nano>;
-  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  state.counters["measured_ns"] = Ns(measuredTime).count() / n;
-  state.counters["limit_ns"] = Ns(limitTime).count() / n;
 }
 
 template <class Measured, class Limit>
