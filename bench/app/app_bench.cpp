@@ -4,6 +4,8 @@
 // steady-state frame with 50 bound update actions.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -77,6 +79,52 @@ void BM_QueuedDelivery(benchmark::State& state) {
       [&] { return DirectCalls(direct, event, kEventsPerTurn); });
 }
 BENCHMARK(BM_QueuedDelivery)->Repetitions(5);
+
+// For reference: the least any queue with this budget rule can cost. A plain
+// vector of events with their handler lists, delivered in order, reading the
+// coarse clock after every event but the last, as the bus must (a handler may
+// take longer than the budget, so the pump cannot skip a reading), with no
+// listener map, no repeat checks and no protection of a list being walked.
+struct MinimalQueued {
+  EventPtr event;
+  const std::vector<std::function<void(const EventPtr&)>>* handlers;
+};
+[[gnu::noinline]] void MinimalQueue(std::vector<MinimalQueued>& q, const EventPtr& e,
+                                    const std::vector<std::function<void(const EventPtr&)>>& handlers) {
+  if (e && !handlers.empty()) q.push_back({e, &handlers});
+}
+[[gnu::noinline]] bool MinimalPump(std::vector<MinimalQueued>& q, int64_t budgetMillis) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &start);
+  for (size_t i = 0; i < q.size(); ++i) {
+    EventPtr e = std::move(q[i].event);
+    for (const auto& h : *q[i].handlers) h(e);
+    if (i + 1 == q.size()) break;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= budgetMillis) return false;
+  }
+  q.clear();
+  return true;
+}
+void BM_MinimalQueueFloor(benchmark::State& state) {
+  std::vector<std::function<void(const EventPtr&)>> handlers{[](const EventPtr& e) { Handle(e); }};
+  std::function<void(const EventPtr&)> direct = [](const EventPtr& e) { Handle(e); };
+  std::vector<MinimalQueued> q;
+  q.reserve(16);
+  EventPtr event = std::make_shared<SimpleEventData>(1, 0.0);
+  bench_support::TimeInTurns(
+      state, g_ratios["event_queued_minimal_queue_vs_direct_call"],
+      [&] {
+        for (int b = 0; b < kEventsPerTurn / kBatch; ++b) {
+          for (int i = 0; i < kBatch; ++i) MinimalQueue(q, event, handlers);
+          MinimalPump(q, 20);
+          benchmark::ClobberMemory();
+        }
+        return true;
+      },
+      [&] { return DirectCalls(direct, event, kEventsPerTurn); });
+}
+BENCHMARK(BM_MinimalQueueFloor)->Repetitions(5);
 
 // ---- 10,000 handlers on one chain ----
 
@@ -215,6 +263,9 @@ int main(int argc, char** argv) {
   bench_support::RunAll(argc, argv);
   for (const char* figure : {"event_queued_delivery_vs_direct_call", "event_trigger_per_handler_vs_direct_call"})
     bench_support::PrintFigure(figure, bench_support::Median(g_ratios[figure]), "<=5");
+  bench_support::PrintInfo("event_queued_minimal_queue_vs_direct_call",
+                           bench_support::Median(g_ratios["event_queued_minimal_queue_vs_direct_call"]),
+                           "the least a queue with the same budget rule costs, against the same direct call");
   for (const char* figure : {"chain_bind_update_action_10000_vs_vector", "chain_unbind_update_action_10000_vs_vector",
                              "chain_add_listener_10000_vs_vector"})
     bench_support::PrintFigure(figure, bench_support::Median(g_ratios[figure]), "<=3");

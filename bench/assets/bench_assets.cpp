@@ -277,8 +277,9 @@ int main(int argc, char** argv) {
     }
   // Throughput ratio: ours / curl's (higher is better).
   std::printf("BENCH assets_download_throughput_vs_curl ratio=%.3f target=>=0.8\n", time("DownloadCurl") / time("DownloadOurs"));
-  // Peak memory growth during our download against 64 MB (lower is better).
-  std::printf("BENCH assets_download_peak_rss_growth_vs_64MB ratio=%.3f target=<=1.0\n", fixture.rssGrowthMb / 64.0);
+  // Peak memory growth during our download against a fixed budget of 64 MB
+  // (lower is better).
+  std::printf("BENCH assets_download_peak_rss_growth_vs_64MB ratio=%.3f target=<=1.0 limit=budget\n", fixture.rssGrowthMb / 64.0);
   // The update check against stat + read + crc32 of the same bytes (lower is better).
   for (const std::string& c : checks)
     std::printf("BENCH assets_update_check_%s_vs_stat_read_crc32 ratio=%.3f target=<=1.1\n", c.c_str(),

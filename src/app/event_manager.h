@@ -48,6 +48,8 @@ class EventManager final : public IEventMgr {
     const Chain* chain;
   };
   std::vector<Queued> _eventQueueList[MaxEventQueue];
+  // Moves the events of `pending` from `from` on to the front of `active`.
+  [[gnu::cold, gnu::noinline]] static void Defer(std::vector<Queued>& pending, size_t from, std::vector<Queued>& active);
   int _activeQueue = 0;
   // The chain of the id looked up last: a frame raises the same few ids
   // again and again, and the hashed lookup costs more than the delivery.
@@ -57,6 +59,9 @@ class EventManager final : public IEventMgr {
     return FindChainSlow(eventId);
   }
   Chain* FindChainSlow(uint32_t eventId);
+  [[gnu::noinline]] bool AddListenerChecked(uint32_t eventId, const EventHandler& handler);
+  [[gnu::noinline]] Chain& NewChain(uint32_t eventId);
+  [[gnu::cold, gnu::noinline]] static bool RefuseRepeat(uint32_t eventId, const EventHandler& handler);
   uint32_t _lastId = 0;
   Chain* _lastChain = nullptr;
 };

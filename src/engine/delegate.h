@@ -33,6 +33,10 @@ struct ChainMembership {
   static inline const char kSeveral = 0;  // held by more than one chain: walk to find out
   const void* chain = nullptr;            // the one chain holding it, &kSeveral, or none
   uint32_t entries = 0;                   // how many entries of that chain hold it
+  // The delegate's identity is its key (see IdentityIsKey), so membership
+  // cannot answer for it. Kept here, in the record's padding, so that adding
+  // a handler reads one small group of bytes next to its reference counts.
+  bool identityIsKey = false;
 };
 }  // namespace detail
 
@@ -49,14 +53,14 @@ class Delegate<R(A...)> {
   Delegate(std::nullptr_t) {}
   // A delegate over a callable with an explicit equality key.
   Delegate(std::function<R(A...)> fn, DelegateKey key)
-      : impl_(std::make_shared<Impl>(Impl{{}, false, std::move(fn), key})) {}
+      : impl_(std::make_shared<Impl>(Impl{{}, std::move(fn), key})) {}
   // The same, for callables whose equal delegates are also the same object.
   Delegate(std::function<R(A...)> fn, DelegateKey key, IdentityIsKey)
-      : impl_(std::make_shared<Impl>(Impl{{}, true, std::move(fn), key})) {}
+      : impl_(std::make_shared<Impl>(Impl{{nullptr, 0, true}, std::move(fn), key})) {}
   // A delegate over any callable; it is equal only to its own copies.
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
                                               !std::is_same_v<std::decay_t<F>, Delegate>>>
-  Delegate(F fn) : impl_(std::make_shared<Impl>(Impl{{}, false, std::function<R(A...)>(std::move(fn)), {}})) {
+  Delegate(F fn) : impl_(std::make_shared<Impl>(Impl{{}, std::function<R(A...)>(std::move(fn)), {}})) {
     impl_->key = {impl_.get(), nullptr};
   }
   // A delegate calling `Method` on `target`; equal to every other delegate so made.
@@ -74,7 +78,8 @@ class Delegate<R(A...)> {
   }
   bool SameObject(const Delegate& o) const {
     if (impl_ == o.impl_) return true;
-    return impl_ && o.impl_ && impl_->identityIsKey && o.impl_->identityIsKey && impl_->key == o.impl_->key;
+    return impl_ && o.impl_ && impl_->membership.identityIsKey && o.impl_->membership.identityIsKey &&
+           impl_->key == o.impl_->key;
   }
   const DelegateKey* key() const { return impl_ ? &impl_->key : nullptr; }
 
@@ -85,7 +90,6 @@ class Delegate<R(A...)> {
     // First, next to the reference counts: adding to a chain touches both,
     // so they should share a cache line.
     mutable detail::ChainMembership membership;
-    bool identityIsKey = false;
     std::function<R(A...)> fn;
     DelegateKey key;
   };
@@ -124,6 +128,20 @@ class HandlerChain {
     Join(h);
     Writable().push_back(h);
   }
+  // Adds `h` when that is sure to be a first entry and takes no more than a
+  // few instructions: `h` is in no chain and not compared by key, the list
+  // is not being walked and has room. Returns false, changing nothing,
+  // otherwise; the caller then asks ContainsSameObject and calls Add. Event
+  // buses add listeners one at a time, thousands of them.
+  bool AddIfNewAndCheap(const Handler& h) {
+    if (!h.impl_ || walked_ || entries_.size() == entries_.capacity()) return false;
+    detail::ChainMembership& m = h.impl_->membership;
+    if (m.chain != nullptr || m.identityIsKey) return false;
+    m.chain = this;
+    m.entries = 1;
+    entries_.push_back(h);
+    return true;
+  }
   // Removes the last entry equal to `h`; returns whether one was removed.
   bool Remove(const Handler& h) {
     for (size_t i = entries_.size(); i-- > 0;) {
@@ -140,7 +158,7 @@ class HandlerChain {
   bool ContainsSameObject(const Handler& h) const {
     if (!h.impl_) return false;
     const detail::ChainMembership& m = h.impl_->membership;
-    if (!h.impl_->identityIsKey && m.chain != &detail::ChainMembership::kSeveral) return m.chain == this;
+    if (!m.identityIsKey && m.chain != &detail::ChainMembership::kSeveral) return m.chain == this;
     for (const Handler& e : entries_)
       if (e.SameObject(h)) return true;
     return false;

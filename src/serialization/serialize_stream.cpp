@@ -37,35 +37,29 @@ void CSerialzieStream::Reset(SerializeType mode) {
 
 void CSerialzieStream::ResetStream(SerializeType mode) {
   Reset(mode);
-  if (m_bBorrowed) {  // a caller's buffer is not ours to keep
-    m_bBorrowed = false;
-    m_pData = m_owned.data();
-    m_nSizeMax = static_cast<int32_t>(m_owned.size());
-  }
+  if (m_bBorrowed)  // a caller's buffer is not ours to keep
+    SetStorage(m_owned.data(), static_cast<int32_t>(m_owned.size()), false);
 }
 
 void CSerialzieStream::ResetStream(SerializeType mode, const void* buffer, int32_t n) {
   Reset(mode);
   n = buffer ? std::max(n, 0) : 0;
   if (mode == SerializeType::read) {
-    m_bBorrowed = true;
-    m_pData = static_cast<const uint8_t*>(buffer);
-    m_nSizeMax = m_nSize = n;
+    SetStorage(static_cast<const uint8_t*>(buffer), n, true);
+    m_nSize = n;
     return;
   }
-  m_bBorrowed = false;
   m_owned.assign(static_cast<const uint8_t*>(buffer), static_cast<const uint8_t*>(buffer) + n);
-  m_pData = m_owned.data();
-  m_nSizeMax = m_nSize = n;
+  SetStorage(m_owned.data(), n, false);
+  m_nSize = n;
 }
 
 void CSerialzieStream::ResetStream(SerializeType mode, std::vector<uint8_t> bytes) {
   Reset(mode);
-  m_bBorrowed = false;
   m_owned = std::move(bytes);
   if (m_owned.size() > static_cast<size_t>(kMaxCapacity)) m_owned.resize(kMaxCapacity);
-  m_pData = m_owned.data();
-  m_nSizeMax = m_nSize = static_cast<int32_t>(m_owned.size());
+  SetStorage(m_owned.data(), static_cast<int32_t>(m_owned.size()), false);
+  m_nSize = m_nSizeMax;
 }
 
 void CSerialzieStream::reserve(int32_t capacity) {
@@ -73,9 +67,7 @@ void CSerialzieStream::reserve(int32_t capacity) {
   std::vector<uint8_t> grown(static_cast<size_t>(capacity));
   std::copy_n(m_pData, m_nSize, grown.data());
   m_owned = std::move(grown);
-  m_pData = m_owned.data();
-  m_nSizeMax = capacity;
-  m_bBorrowed = false;
+  SetStorage(m_owned.data(), capacity, false);
 }
 
 void CSerialzieStream::auto_grow(int32_t extra) {
@@ -92,13 +84,12 @@ bool CSerialzieStream::MakeRoom(int32_t count) {
 void CSerialzieStream::OwnStorage() {
   if (!m_bBorrowed) return;  // copy on first write: the caller's buffer stays untouched
   m_owned.assign(m_pData, m_pData + m_nSizeMax);
-  m_pData = m_owned.data();
-  m_bBorrowed = false;
+  SetStorage(m_owned.data(), m_nSizeMax, false);
 }
 
 void CSerialzieStream::WriteZeros(int32_t count) {
   if (count <= 0) return;
-  if (m_bBorrowed || !Fits(count)) {
+  if (static_cast<int64_t>(count) > static_cast<int64_t>(m_nWritable) - m_nPos) {
     if (!MakeRoom(count)) return;
   }
   std::fill_n(m_owned.data() + m_nPos, count, uint8_t{0});

@@ -67,11 +67,14 @@ class CSerialzieStream {
   // Appends count raw bytes at the cursor, growing once for all of them.
   void WriteBytes(const void* src, int32_t count) {
     if (count <= 0) return;
-    if (m_bBorrowed || !Fits(count)) {
+    if (static_cast<int64_t>(count) > static_cast<int64_t>(m_nWritable) - m_nPos) {
       if (!MakeRoom(count)) return;
     }
-    std::memcpy(m_owned.data() + m_nPos, src, static_cast<size_t>(count));
+    // The cursor moves before the copy: the copy's bytes may alias anything,
+    // so a cursor read after it would be loaded again.
+    uint8_t* at = m_owned.data() + m_nPos;
     Advance(count);
+    std::memcpy(at, src, static_cast<size_t>(count));
   }
   // Appends count zero bytes.
   void WriteZeros(int32_t count);
@@ -128,4 +131,14 @@ class CSerialzieStream {
   SerializeType m_arType = SerializeType::read;
   bool m_bLittleByte = true;
   bool m_bBorrowed = false;
+  // The capacity writes may use in place: the capacity over owned storage, 0
+  // over a caller's buffer (which a write copies first). One comparison then
+  // tells a write whether it needs the slow path.
+  int32_t m_nWritable = 0;
+  void SetStorage(const uint8_t* data, int32_t capacity, bool borrowed) {
+    m_pData = data;
+    m_nSizeMax = capacity;
+    m_bBorrowed = borrowed;
+    m_nWritable = borrowed ? 0 : capacity;
+  }
 };

@@ -119,6 +119,53 @@ TEST(EventManager, ABudgetOverrunDelaysButNeverReordersOrLoses) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3", "late"}));
 }
 
+// After the last waiting event the answer is true however long it took.
+TEST(EventManager, TheLastWaitingEventEndsTheUpdateWithinBudget) {
+  EventManager bus;
+  EventHandler slow([](const EventPtr&) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
+  bus.AddListener(kA, slow);
+  bus.QueueEvent(Simple(kA));
+  EXPECT_TRUE(bus.Update(20));
+}
+
+// A listener added while its event is delivered runs from the next delivery
+// on. The chain has room (three entries, capacity four), so the add takes
+// the bus's cheap path.
+TEST(EventManager, AListenerAddedDuringDeliveryRunsFromTheNextOne) {
+  EventManager bus;
+  Sink sink;
+  EventHandler adder([&](const EventPtr&) { bus.AddListener(kA, sink.handler); });
+  bus.AddListener(kA, adder);
+  for (int i = 0; i < 2; ++i) bus.AddListener(kA, EventHandler([](const EventPtr&) {}));
+  bus.TriggerEvent(Simple(kA));
+  EXPECT_TRUE(sink.ids.empty());
+  bus.TriggerEvent(Simple(kA));
+  EXPECT_EQ(sink.ids, (std::vector<uint32_t>{kA}));
+}
+
+// A handler that pumps the bus itself: the inner pump swaps the queues and
+// empties the one being delivered, so the outer pump stops; nothing is
+// delivered twice and nothing is read after it is gone.
+TEST(EventManager, AHandlerPumpingTheBusTakesOverTheDelivery) {
+  EventManager bus;
+  Sink sink;
+  EventHandler pump([&](const EventPtr& e) {
+    sink.ids.push_back(e->GetEventType());
+    if (sink.ids.size() == 1) {
+      bus.QueueEvent(Simple(kB));
+      bus.Update(0);
+    }
+  });
+  bus.AddListener(kA, pump);
+  bus.AddListener(kB, sink.handler);
+  bus.QueueEvent(Simple(kA));
+  bus.QueueEvent(Simple(kA));
+  EXPECT_TRUE(bus.Update(20));
+  EXPECT_EQ(sink.ids, (std::vector<uint32_t>{kA, kB}));
+  EXPECT_TRUE(bus.Update(20));
+  EXPECT_EQ(sink.ids.size(), 2u);
+}
+
 TEST(EventManager, EventsQueuedByAHandlerWaitForTheNextUpdate) {
   EventManager bus;
   int seen = 0;

@@ -175,3 +175,45 @@ TEST(Delegate, KeyIdentityMakesEqualDelegatesTheSameObject) {
   EXPECT_TRUE(chain.ContainsSameObject(b));
   EXPECT_FALSE(chain.ContainsSameObject(plain));
 }
+
+// The bus's cheap first add must decline whenever the full path has more to
+// decide (a repeat, a handler another chain holds, one compared by key),
+// and decline without changing anything.
+TEST(HandlerChain, CheapAddDeclinesWhatItCannotDecide) {
+  using Handler = engine::Delegate<void()>;
+  struct Case {
+    const char* what;
+    bool added;
+    std::function<Handler(engine::HandlerChain<>&, engine::HandlerChain<>&)> make;  // (chain, other)
+  };
+  const Case cases[] = {
+      {"a new handler with room", true, [](auto&, auto&) { return Handler([] {}); }},
+      {"already an entry", false,
+       [](auto& chain, auto&) {
+         Handler h([] {});
+         chain.Add(h);
+         return h;
+       }},
+      {"an entry of another chain", false,
+       [](auto&, auto& other) {
+         Handler h([] {});
+         other.Add(h);
+         return h;
+       }},
+      {"compared by key", false,
+       [](auto&, auto&) {
+         static int fn, target;
+         return Handler(std::function<void()>([] {}), engine::DelegateKey{&target, &fn}, engine::IdentityIsKey{});
+       }},
+  };
+  for (const Case& c : cases) {
+    engine::HandlerChain<> chain, other;
+    for (int i = 0; i < 5; ++i) chain.Add(Handler([] {}));
+    Handler h = c.make(chain, other);  // the chain now holds 5 or 6 entries in room for 8
+    const size_t before = chain.size();
+    const bool contained = chain.ContainsSameObject(h);
+    EXPECT_EQ(chain.AddIfNewAndCheap(h), c.added) << c.what;
+    EXPECT_EQ(chain.size(), before + (c.added ? 1 : 0)) << c.what;
+    EXPECT_EQ(chain.ContainsSameObject(h), contained || c.added) << c.what;
+  }
+}
