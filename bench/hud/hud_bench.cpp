@@ -165,15 +165,20 @@ Stage& TheStage() {
   return *stage;
 }
 
+// The HUD's work of a frame in which every character moved (the characters
+// move untimed in between, as they are the scene's work), the best of three
+// repetitions like the figures with numbers below.
 void BM_MovingTitles(benchmark::State& state) {
   Stage& s = TheStage();
   int frame = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     s.Move(frame++);
+    state.ResumeTiming();
     Stage::HudFrame();
   }
 }
-BENCHMARK(BM_MovingTitles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MovingTitles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 // Writes `vertices` vertices with a plain loop into preallocated arrays:
 // positions, offsets, uvs and colours.
@@ -208,7 +213,7 @@ void BM_PlainVertexLoop(benchmark::State& state) {
   PlainVertices plain(Stage::QuadsInMeshes() * 4);
   for (auto _ : state) plain.Write();
 }
-BENCHMARK(BM_PlainVertexLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PlainVertexLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 // Moving titles with 200 numbers over them: both renderers' work of a
 // frame (the clock and the characters move untimed in between), and the
