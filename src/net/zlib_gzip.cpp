@@ -85,6 +85,26 @@ std::optional<Bytes> Gunzip(const uint8_t* data, size_t size, size_t limit, std:
     SetError(error, "the gzip stream of " + std::to_string(size) + " bytes is too large to read");
     return std::nullopt;
   }
+  // A stream states the inflated size of its last member in its last four
+  // bytes, and the decoder checks it. One pass into room of that size then
+  // does for a good one-member stream. The sender may lie, so the size is
+  // taken only within the limit and within what deflate could reach from
+  // this many bytes (no more memory than a true stream of the same length
+  // could ask for); a stream that does not fit, or fails, goes the two-pass
+  // way below, which reports why.
+  constexpr size_t kMostDeflateRatio = 1032;
+  if (size >= 18) {
+    const uint8_t* t = data + size - 4;
+    const size_t stated = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
+    if (stated > 0 && stated <= limit && stated <= size * kMostDeflateRatio) {
+      Bytes out(stated);
+      std::optional<size_t> inflated = Inflate(data, size, out.data(), out.size(), nullptr);
+      if (inflated) {
+        out.resize(*inflated);
+        return out;
+      }
+    }
+  }
   // Two passes: the first only counts, so that a stream over the limit (a
   // bomb) costs no memory and a good one is inflated into its exact size.
   std::optional<size_t> inflated = Inflate(data, size, nullptr, limit, error);

@@ -112,6 +112,40 @@ TEST_F(GzipLimit, DamagedStreamsSayTheyAreNotGzip) {
   }
 }
 
+// The size a stream states in its trailer only sizes the room inflated
+// into: a stream inflates to what it holds, one whose stated size is wrong
+// is damaged (the decoder checks it), and the limit holds as before.
+TEST_F(GzipLimit, TheStatedSizeOnlySizesTheRoom) {
+  auto withStated = [](Bytes stream, uint32_t stated) {
+    for (int i = 0; i < 4; ++i) stream[stream.size() - 4 + i] = uint8_t(stated >> (8 * i));
+    return stream;
+  };
+  const Bytes plain = Gzipped(5000);
+  Bytes twoSmallMembers = plain;
+  twoSmallMembers.insert(twoSmallMembers.end(), plain.begin(), plain.end());
+  struct Case {
+    const char* name;
+    Bytes in;
+    long inflated;        // -1: refused
+    const char* refusal;  // what the refusal says
+  } cases[] = {
+      {"the true size", plain, 5000, ""},
+      {"a smaller size", withStated(plain, 100), -1, "not a gzip stream"},
+      {"a larger size", withStated(plain, 90000), -1, "not a gzip stream"},
+      {"a size past the limit", withStated(plain, kLimit + 1), -1, "not a gzip stream"},
+      {"two members, stating the last one's size", twoSmallMembers, 10000, ""},
+      {"two members past the limit", Bomb(2), -1, "exceeds the limit"},
+      {"a bomb stating a small size", withStated(Bomb(8), 1000), -1, "exceeds the limit"},
+  };
+  for (const Case& c : cases) {
+    for (const GunzipPath& path : kPaths) {
+      std::string error;
+      EXPECT_EQ(path.run(c.in, &error), c.inflated) << c.name << " via " << path.name << ": " << error;
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << c.name << " via " << path.name << ": " << error;
+    }
+  }
+}
+
 TEST(GzipDefaultLimit, UnsetOrNonsenseSettingMeansTheDocumentedDefault) {
   for (const char* value : {"", "abc", "-5", "0"}) {
     if (*value) AppSettings::Set("MaxInflatedBytes", value);
