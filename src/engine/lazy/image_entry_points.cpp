@@ -5,12 +5,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/lazy/lazy_library.h"
+#include "engine/lazy/lazy_sdl_library.h"
 
 namespace {
 
-engine::LazyLibrary& Image() {
-  static engine::LazyLibrary library("libSDL2_image-2.0.so.0");
+engine::LazySdlLibrary& Image() {
+  static engine::LazySdlLibrary library("libSDL2_image-2.0.so.0");
   return library;
 }
 
@@ -18,7 +18,5 @@ engine::LazyLibrary& Image() {
 
 extern "C" SDL_Surface* IMG_LoadPNG_RW(SDL_RWops* src) {
   static auto* const real = engine::LazySymbol<SDL_Surface*(SDL_RWops*)>(Image(), "IMG_LoadPNG_RW");
-  if (real) return real(src);
-  SDL_SetError("cannot load %s", Image().soname());
-  return nullptr;
+  return real ? real(src) : Image().Missing<SDL_Surface*>(nullptr);
 }

@@ -5,46 +5,39 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/lazy/lazy_library.h"
+#include "engine/lazy/lazy_sdl_library.h"
 
 namespace {
 
-engine::LazyLibrary& Mixer() {
-  static engine::LazyLibrary library("libSDL2_mixer-2.0.so.0");
+engine::LazySdlLibrary& Mixer() {
+  static engine::LazySdlLibrary library("libSDL2_mixer-2.0.so.0");
   return library;
 }
-
-template <typename T>
-T Missing(T result) {
-  SDL_SetError("cannot load %s", Mixer().soname());
-  return result;
-}
-void Missing() { SDL_SetError("cannot load %s", Mixer().soname()); }
 
 }  // namespace
 
 #define BC_MIXER_FORWARD(...) BC_LAZY_FORWARD(Mixer, __VA_ARGS__)
 
-BC_MIXER_FORWARD(int, Mix_Init, (int flags), (flags), Missing(0))
-BC_MIXER_FORWARD(void, Mix_Quit, (void), (), Missing())
+BC_MIXER_FORWARD(int, Mix_Init, (int flags), (flags), Mixer().Missing(0))
+BC_MIXER_FORWARD(void, Mix_Quit, (void), (), Mixer().Missing())
 BC_MIXER_FORWARD(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunk),
-                 (frequency, format, channels, chunk), Missing(-1))
-BC_MIXER_FORWARD(void, Mix_CloseAudio, (void), (), Missing())
+                 (frequency, format, channels, chunk), Mixer().Missing(-1))
+BC_MIXER_FORWARD(void, Mix_CloseAudio, (void), (), Mixer().Missing())
 BC_MIXER_FORWARD(int, Mix_QuerySpec, (int* frequency, Uint16* format, int* channels), (frequency, format, channels),
-                 Missing(0))
-BC_MIXER_FORWARD(int, Mix_AllocateChannels, (int count), (count), Missing(0))
-BC_MIXER_FORWARD(Mix_Chunk*, Mix_QuickLoad_RAW, (Uint8 * mem, Uint32 len), (mem, len), Missing<Mix_Chunk*>(nullptr))
-BC_MIXER_FORWARD(void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk), Missing())
-BC_MIXER_FORWARD(void, Mix_SetPostMix, (void(SDLCALL * mix)(void*, Uint8*, int), void* arg), (mix, arg), Missing())
-BC_MIXER_FORWARD(int, Mix_SetPanning, (int channel, Uint8 left, Uint8 right), (channel, left, right), Missing(0))
+                 Mixer().Missing(0))
+BC_MIXER_FORWARD(int, Mix_AllocateChannels, (int count), (count), Mixer().Missing(0))
+BC_MIXER_FORWARD(Mix_Chunk*, Mix_QuickLoad_RAW, (Uint8 * mem, Uint32 len), (mem, len), Mixer().Missing<Mix_Chunk*>(nullptr))
+BC_MIXER_FORWARD(void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk), Mixer().Missing())
+BC_MIXER_FORWARD(void, Mix_SetPostMix, (void(SDLCALL * mix)(void*, Uint8*, int), void* arg), (mix, arg), Mixer().Missing())
+BC_MIXER_FORWARD(int, Mix_SetPanning, (int channel, Uint8 left, Uint8 right), (channel, left, right), Mixer().Missing(0))
 BC_MIXER_FORWARD(int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops), (channel, chunk, loops),
-                 Missing(-1))
-BC_MIXER_FORWARD(int, Mix_Volume, (int channel, int volume), (channel, volume), Missing(0))
-BC_MIXER_FORWARD(int, Mix_HaltChannel, (int channel), (channel), Missing(0))
-BC_MIXER_FORWARD(void, Mix_Pause, (int channel), (channel), Missing())
-BC_MIXER_FORWARD(void, Mix_Resume, (int channel), (channel), Missing())
-BC_MIXER_FORWARD(int, Mix_Playing, (int channel), (channel), Missing(0))
-BC_MIXER_FORWARD(Mix_Chunk*, Mix_GetChunk, (int channel), (channel), Missing<Mix_Chunk*>(nullptr))
+                 Mixer().Missing(-1))
+BC_MIXER_FORWARD(int, Mix_Volume, (int channel, int volume), (channel, volume), Mixer().Missing(0))
+BC_MIXER_FORWARD(int, Mix_HaltChannel, (int channel), (channel), Mixer().Missing(0))
+BC_MIXER_FORWARD(void, Mix_Pause, (int channel), (channel), Mixer().Missing())
+BC_MIXER_FORWARD(void, Mix_Resume, (int channel), (channel), Mixer().Missing())
+BC_MIXER_FORWARD(int, Mix_Playing, (int channel), (channel), Mixer().Missing(0))
+BC_MIXER_FORWARD(Mix_Chunk*, Mix_GetChunk, (int channel), (channel), Mixer().Missing<Mix_Chunk*>(nullptr))
 
 #undef BC_MIXER_FORWARD
 
@@ -53,5 +46,5 @@ extern "C" Mix_Chunk* Mix_LoadWAV_RW(SDL_RWops* src, int freesrc) {
   static auto* const real = engine::LazySymbol<Mix_Chunk*(SDL_RWops*, int)>(Mixer(), "Mix_LoadWAV_RW");
   if (real) return real(src, freesrc);
   if (src && freesrc) SDL_RWclose(src);
-  return Missing<Mix_Chunk*>(nullptr);
+  return Mixer().Missing<Mix_Chunk*>(nullptr);
 }

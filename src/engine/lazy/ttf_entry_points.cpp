@@ -5,38 +5,31 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "engine/lazy/lazy_library.h"
+#include "engine/lazy/lazy_sdl_library.h"
 
 namespace {
 
-engine::LazyLibrary& Ttf() {
-  static engine::LazyLibrary library("libSDL2_ttf-2.0.so.0");
+engine::LazySdlLibrary& Ttf() {
+  static engine::LazySdlLibrary library("libSDL2_ttf-2.0.so.0");
   return library;
 }
-
-template <typename T>
-T Missing(T result) {
-  SDL_SetError("cannot load %s", Ttf().soname());
-  return result;
-}
-void Missing() { SDL_SetError("cannot load %s", Ttf().soname()); }
 
 }  // namespace
 
 #define BC_TTF_FORWARD(...) BC_LAZY_FORWARD(Ttf, __VA_ARGS__)
 
-BC_TTF_FORWARD(int, TTF_Init, (void), (), Missing(-1))
-BC_TTF_FORWARD(void, TTF_Quit, (void), (), Missing())
-BC_TTF_FORWARD(void, TTF_CloseFont, (TTF_Font * font), (font), Missing())
-BC_TTF_FORWARD(void, TTF_SetFontStyle, (TTF_Font * font, int style), (font, style), Missing())
-BC_TTF_FORWARD(int, TTF_FontAscent, (const TTF_Font* font), (font), Missing(0))
-BC_TTF_FORWARD(int, TTF_FontLineSkip, (const TTF_Font* font), (font), Missing(0))
-BC_TTF_FORWARD(int, TTF_GlyphIsProvided32, (TTF_Font * font, Uint32 ch), (font, ch), Missing(0))
+BC_TTF_FORWARD(int, TTF_Init, (void), (), Ttf().Missing(-1))
+BC_TTF_FORWARD(void, TTF_Quit, (void), (), Ttf().Missing())
+BC_TTF_FORWARD(void, TTF_CloseFont, (TTF_Font * font), (font), Ttf().Missing())
+BC_TTF_FORWARD(void, TTF_SetFontStyle, (TTF_Font * font, int style), (font, style), Ttf().Missing())
+BC_TTF_FORWARD(int, TTF_FontAscent, (const TTF_Font* font), (font), Ttf().Missing(0))
+BC_TTF_FORWARD(int, TTF_FontLineSkip, (const TTF_Font* font), (font), Ttf().Missing(0))
+BC_TTF_FORWARD(int, TTF_GlyphIsProvided32, (TTF_Font * font, Uint32 ch), (font, ch), Ttf().Missing(0))
 BC_TTF_FORWARD(int, TTF_GlyphMetrics32,
                (TTF_Font * font, Uint32 ch, int* minx, int* maxx, int* miny, int* maxy, int* advance),
-               (font, ch, minx, maxx, miny, maxy, advance), Missing(-1))
+               (font, ch, minx, maxx, miny, maxy, advance), Ttf().Missing(-1))
 BC_TTF_FORWARD(SDL_Surface*, TTF_RenderGlyph32_Blended, (TTF_Font * font, Uint32 ch, SDL_Color fg), (font, ch, fg),
-               Missing<SDL_Surface*>(nullptr))
+               Ttf().Missing<SDL_Surface*>(nullptr))
 
 #undef BC_TTF_FORWARD
 
@@ -45,5 +38,5 @@ extern "C" TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
   static auto* const real = engine::LazySymbol<TTF_Font*(SDL_RWops*, int, int)>(Ttf(), "TTF_OpenFontRW");
   if (real) return real(src, freesrc, ptsize);
   if (src && freesrc) SDL_RWclose(src);
-  return Missing<TTF_Font*>(nullptr);
+  return Ttf().Missing<TTF_Font*>(nullptr);
 }
