@@ -162,27 +162,26 @@ void LayoutText(const TextLayoutInput& in, TextLayoutResult& out) {
   int maxSize = in.fontSize;
   float boxHeight = 0;
   auto boxHeightOf = [&](const Styled& s) { return s.box >= 0 ? in.inlineBoxes[static_cast<size_t>(s.box)].height : 0.0f; };
+  // Ends the line before `end` and starts an empty one at `next`.
+  auto breakLine = [&](size_t end, size_t next) {
+    lines.push_back({lineStart, end, width, maxSize, boxHeight});
+    lineStart = next;
+    width = 0;
+    lastBreak = SIZE_MAX;
+    maxSize = in.fontSize;
+    boxHeight = 0;
+  };
   for (size_t i = 0; i < chars.size(); ++i) {
     const Styled& s = chars[i];
     if (s.ch == '\n') {
-      lines.push_back({lineStart, i, width, maxSize, boxHeight});
-      lineStart = i + 1;
-      width = 0;
-      lastBreak = SIZE_MAX;
-      maxSize = in.fontSize;
-      boxHeight = 0;
+      breakLine(i, i + 1);
       continue;
     }
     const float a = advance(s);
     if (wrap && width + a > maxWidth + 0.01f && i > lineStart) {
       if (s.ch == ' ') {
         // A space at the break point is dropped.
-        lines.push_back({lineStart, i, width, maxSize, boxHeight});
-        lineStart = i + 1;
-        width = 0;
-        lastBreak = SIZE_MAX;
-        maxSize = in.fontSize;
-        boxHeight = 0;
+        breakLine(i, i + 1);
         continue;
       }
       size_t cut = lastBreak != SIZE_MAX && lastBreak > lineStart ? lastBreak : i;

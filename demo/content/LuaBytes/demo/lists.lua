@@ -7,32 +7,14 @@ local M = {}
 
 local ITEMS = {"剑", "盾", "药", "弓", "书", "宝石", "钥匙", "卷轴"}
 
-local function ui(name, parent, w, h, x, y)
-  local node = GameObject.New(name)
-  node:SetParent(parent, false)
-  local rt = node:AddComponent("RectTransform")
-  rt.sizeDelta = {x = w, y = h}
-  rt.anchoredPosition = {x = x or 0, y = y or 0}
-  return node, rt
-end
+local nodes = require("demo.ui_nodes")
+local ui, label = nodes.rect, nodes.label
 
 local function image(name, parent, w, h, x, y, colour)
   local node, rt = ui(name, parent, w, h, x, y)
   local img = node:AddComponent("Image")
   img.color = colour
   return node, rt, img
-end
-
-local function label(parent, text, size)
-  local node = GameObject.New("Label")
-  node:SetParent(parent, false)
-  node:AddComponent("RectTransform"):Stretch()
-  local t = node:AddComponent("Text")
-  t.text = text
-  t.fontSize = size
-  t.alignment = TextAnchor.MiddleCenter
-  t.raycastTarget = false
-  return t
 end
 
 local function topLeft(rt)

@@ -3,29 +3,11 @@
 -- rest at the camp.
 local M = {}
 
-local function rect(name, parent, x, y, w, h)
-  local node = GameObject.New(name)
-  node:SetParent(parent, false)
-  local rt = node:AddComponent("RectTransform")
-  rt.sizeDelta = {x = w, y = h}
-  rt.anchoredPosition = {x = x, y = y}
-  return node
-end
-
-local function label(parent, text, size)
-  local node = GameObject.New("Label")
-  node:SetParent(parent, false)
-  node:AddComponent("RectTransform"):Stretch()
-  local t = node:AddComponent("Text")
-  t.text = text
-  t.fontSize = size
-  t.alignment = TextAnchor.MiddleCenter
-  t.raycastTarget = false
-  return t
-end
+local nodes = require("demo.ui_nodes")
+local rect, label = nodes.rect, nodes.label
 
 local function button(parent, name, text, x, colour)
-  local node = rect(name, parent, x, -60, 150, 44)
+  local node = rect(name, parent, 150, 44, x, -60)
   node:AddComponent("Image").color = colour
   label(node, text, 20)
   return node
@@ -33,9 +15,9 @@ end
 
 -- A prompt box of its own: a dimmed panel with a text and two buttons.
 local function messageBox(screen)
-  local root = rect("RestBox", screen, 0, 0, 460, 220)
+  local root = rect("RestBox", screen, 460, 220)
   root:AddComponent("Image").color = {r = 0.12, g = 0.11, b = 0.2, a = 0.97}
-  local tip = rect("Tip", root, 0, 40, 420, 90)
+  local tip = rect("Tip", root, 420, 90, 0, 40)
   local text = label(tip, "", 22)
   local box = root:AddComponent("CommonMessageBox")
   box.TipText = text
@@ -53,7 +35,7 @@ function M.Attach(screen)
     LogUtils.LogError("demo: the camp screen has no Panel/OpenButton")
     return screen
   end
-  local counter = rect("ClickCounter", screen:Find("Panel"), 0, 40, 10, 10):AddComponent("HUDText")
+  local counter = rect("ClickCounter", screen:Find("Panel"), 10, 10, 0, 40):AddComponent("HUDText")
   counter.fontSize = 26
   counter.applyGradient = true  -- gold numbers: light at the top, deep at the bottom
   counter.gradientTop = {r = 1, g = 0.95, b = 0.6, a = 1}
