@@ -1,7 +1,5 @@
 #include "engine/physics/character_controller.h"
 
-#include <btBulletCollisionCommon.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -21,16 +19,16 @@ int Flag(CollisionFlags f) { return static_cast<int>(f); }
 
 }  // namespace
 
-std::unique_ptr<btCollisionShape> CharacterController::MakeShape(Vec3 scale, std::string& error) const {
+std::optional<PhysicsShape> CharacterController::MakeShape(Vec3 scale, std::string& error) const {
   Vec3 bottom, top;
   float r = 0;
   Segment({0, 0, 0}, bottom, top, r);
   if (!(radius > 0) || !(height > 0) || !(r > 0) || !std::isfinite(r)) {
     error = "radius and height must be positive, got radius " + std::to_string(radius) + " and height " +
             std::to_string(height);
-    return nullptr;
+    return std::nullopt;
   }
-  return std::make_unique<btCapsuleShape>(r, (top - bottom).Length());
+  return PhysicsShape::Capsule(r, (top - bottom).Length(), 1);
 }
 
 void CharacterController::Segment(Vec3 position, Vec3& bottom, Vec3& top, float& r) const {

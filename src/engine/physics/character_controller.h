@@ -57,7 +57,7 @@ class CharacterController final : public Collider {
   CollisionFlags collisionFlags() const { return flags_; }
   Vec3 velocity() const { return velocity_; }
 
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+  std::optional<PhysicsShape> MakeShape(Vec3 scale, std::string& error) const override;
 
  private:
   // The capsule's segment ends in world space with the node at `position`.

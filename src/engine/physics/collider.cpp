@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/node.h"
-#include "engine/physics/physics_entry.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -41,32 +40,32 @@ void Collider::Refresh() {
   if (live_) w->Add(*this);
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(Vec3 scale, std::string& error) const {
+std::optional<PhysicsShape> BoxCollider::MakeShape(Vec3 scale, std::string& error) const {
   if (!Positive(size.x) || !Positive(size.y) || !Positive(size.z)) {
     error = "size must be positive in every axis, got " + Text(size);
-    return nullptr;
+    return std::nullopt;
   }
   const Vec3 half = size * scale * 0.5f;
   if (!Positive(half.x) || !Positive(half.y) || !Positive(half.z)) {
     error = "the node's scale " + Text(scale) + " flattens the box";
-    return nullptr;
+    return std::nullopt;
   }
-  return std::make_unique<btBoxShape>(ToBt(half));
+  return PhysicsShape::Box(half);
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(Vec3 scale, std::string& error) const {
+std::optional<PhysicsShape> SphereCollider::MakeShape(Vec3 scale, std::string& error) const {
   const float r = radius * std::max({scale.x, scale.y, scale.z});
   if (!Positive(radius) || !Positive(r)) {
     error = "radius must be positive, got " + std::to_string(radius);
-    return nullptr;
+    return std::nullopt;
   }
-  return std::make_unique<btSphereShape>(r);
+  return PhysicsShape::Sphere(r);
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale, std::string& error) const {
+std::optional<PhysicsShape> CapsuleCollider::MakeShape(Vec3 scale, std::string& error) const {
   if (direction < 0 || direction > 2) {
     error = "direction must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction);
-    return nullptr;
+    return std::nullopt;
   }
   const float axisScale[3] = {scale.x, scale.y, scale.z};
   const float across = std::max(axisScale[(direction + 1) % 3], axisScale[(direction + 2) % 3]);
@@ -75,13 +74,10 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(Vec3 scale, std::st
   if (!Positive(radius) || !Positive(height) || !Positive(r)) {
     error = "radius and height must be positive, got radius " + std::to_string(radius) + " and height " +
             std::to_string(height);
-    return nullptr;
+    return std::nullopt;
   }
   // Bullet's capsules take the length between the cap centres.
-  const float between = h - 2 * r;
-  if (direction == 0) return std::make_unique<btCapsuleShapeX>(r, between);
-  if (direction == 2) return std::make_unique<btCapsuleShapeZ>(r, between);
-  return std::make_unique<btCapsuleShape>(r, between);
+  return PhysicsShape::Capsule(r, h - 2 * r, direction);
 }
 
 }  // namespace engine

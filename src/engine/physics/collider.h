@@ -3,13 +3,12 @@
 // their own, a body's shape with a Rigidbody on the same node, a trigger
 // volume with isTrigger. Fields are set before the collider is enabled (by a
 // template or a script); changing them later takes effect through Refresh.
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/math.h"
-
-class btCollisionShape;
+#include "engine/physics/physics_backend.h"
 
 namespace engine {
 
@@ -33,9 +32,9 @@ class Collider : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
-  // The Bullet shape for the node's scale, or null with `error` saying which
-  // field is wrong.
-  virtual std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const = 0;
+  // The shape for the node's scale, or none with `error` saying which field
+  // is wrong.
+  virtual std::optional<PhysicsShape> MakeShape(Vec3 scale, std::string& error) const = 0;
 
  private:
   friend class PhysicsWorld;
@@ -49,14 +48,14 @@ class BoxCollider final : public Collider {
  public:
   const char* TypeName() const override { return "BoxCollider"; }
   Vec3 size{1, 1, 1};
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+  std::optional<PhysicsShape> MakeShape(Vec3 scale, std::string& error) const override;
 };
 
 class SphereCollider final : public Collider {
  public:
   const char* TypeName() const override { return "SphereCollider"; }
   float radius = 0.5f;
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+  std::optional<PhysicsShape> MakeShape(Vec3 scale, std::string& error) const override;
 };
 
 class CapsuleCollider final : public Collider {
@@ -65,7 +64,7 @@ class CapsuleCollider final : public Collider {
   float radius = 0.5f;
   float height = 2.0f;  // end to end, caps included
   int direction = 1;    // the axis the capsule lies along: 0 x, 1 y, 2 z
-  std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale, std::string& error) const override;
+  std::optional<PhysicsShape> MakeShape(Vec3 scale, std::string& error) const override;
 };
 
 }  // namespace engine

@@ -1,14 +1,13 @@
 #pragma once
-// Inside the physics world: what it keeps per collider. Only the physics
-// .cpp files include Bullet.
-#include <btBulletDynamicsCommon.h>
-
+// Inside the physics world: what it keeps per collider. The body itself is
+// the backend's (physics_backend.h).
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/physics/physics_backend.h"
 
 namespace engine {
 
@@ -17,8 +16,6 @@ class Rigidbody;
 class Component;
 class Behaviour;
 class PhysicsListener;
-
-enum class BodyKind { Static, Kinematic, Dynamic };
 
 struct PhysicsEntry {
   uint64_t id = 0;  // never reused, so pair keys outlive freed entries safely
@@ -29,9 +26,8 @@ struct PhysicsEntry {
   BodyKind kind = BodyKind::Static;
   bool trigger = false;
   int layer = 0;
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btDefaultMotionState> motion;
-  std::unique_ptr<btCollisionObject> object;  // a btRigidBody unless static
+  PhysicsBackend* backend = nullptr;   // the world's
+  PhysicsBackendBody* body = nullptr;  // owned by the world, freed through the backend
   // The collider's world pose as last exchanged with the node, to notice moves.
   Vec3 syncedPosition;
   Quat syncedRotation;
@@ -46,12 +42,7 @@ struct PhysicsEntry {
   uint32_t listenersVersion = 0;
   bool listenersKnown = false;  // at the start of the step: what contacts report as the closing speed
 
-  btRigidBody* body() const { return kind == BodyKind::Static ? nullptr : static_cast<btRigidBody*>(object.get()); }
+  bool hasBody() const { return kind != BodyKind::Static; }  // a Rigidbody's, not a static collider
 };
-
-inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/log.h"
+#include "engine/modules/engine_module.h"
 #include "engine/node.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_entry.h"
@@ -22,9 +23,7 @@ constexpr float kTouchSlop = 0.01f;
 // Casts longer than this are cut: Bullet's rays need a finite end point.
 constexpr float kMaxCastDistance = 1.0e6f;
 
-PhysicsEntry* EntryOfObject(const btCollisionObject* o) {
-  return o ? static_cast<PhysicsEntry*>(o->getUserPointer()) : nullptr;
-}
+PhysicsEntry* EntryOfUser(const void* user) { return static_cast<PhysicsEntry*>(const_cast<void*>(user)); }
 
 // Contacts need a dynamic body; trigger overlaps need any body.
 bool Eligible(const PhysicsEntry& a, const PhysicsEntry& b) {
@@ -32,76 +31,30 @@ bool Eligible(const PhysicsEntry& a, const PhysicsEntry& b) {
   return a.kind == BodyKind::Dynamic || b.kind == BodyKind::Dynamic;
 }
 
-struct PairFilter final : btOverlapFilterCallback {
-  const LayerCollisionMatrix* matrix = nullptr;
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    const PhysicsEntry* a = EntryOfObject(static_cast<const btCollisionObject*>(p0->m_clientObject));
-    const PhysicsEntry* b = EntryOfObject(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b) return true;
-    return matrix->Collides(a->layer, b->layer) && Eligible(*a, *b);
-  }
-};
-
-struct QueryFilter {
+struct QueryFilter final : PhysicsQueryFilter {
+  QueryFilter(uint32_t m, QueryTriggerInteraction t, const Collider* i = nullptr) : mask(m), triggers(t), ignore(i) {}
   uint32_t mask;
   QueryTriggerInteraction triggers;
-  const Collider* ignore = nullptr;
-  bool Accept(const btCollisionObject* o) const {
-    const PhysicsEntry* e = EntryOfObject(o);
+  const Collider* ignore;
+  bool Accept(const void* user) const override {
+    const PhysicsEntry* e = EntryOfUser(user);
     if (!e || e->collider == ignore || !LayerCollisionMatrix::InMask(mask, e->layer)) return false;
     return !e->trigger || triggers == QueryTriggerInteraction::Collide;
   }
 };
 
-struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-  ClosestRay(const btVector3& from, const btVector3& to, QueryFilter f) : ClosestRayResultCallback(from, to), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
-  QueryFilter filter;
-};
-
-struct AllRays final : btCollisionWorld::AllHitsRayResultCallback {
-  AllRays(const btVector3& from, const btVector3& to, QueryFilter f) : AllHitsRayResultCallback(from, to), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
-  QueryFilter filter;
-};
-
-struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
-  ClosestSweep(const btVector3& from, const btVector3& to, QueryFilter f) : ClosestConvexResultCallback(from, to), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
-  QueryFilter filter;
-};
-
-struct Overlaps final : btCollisionWorld::ContactResultCallback {
-  explicit Overlaps(QueryFilter f) : filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.Accept(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                           const btCollisionObjectWrapper* w1, int, int) override {
-    if (cp.getDistance() > kTouchSlop) return 0;
-    for (const btCollisionObjectWrapper* w : {w0, w1}) {
-      PhysicsEntry* e = EntryOfObject(w->getCollisionObject());
-      if (e && std::find(found.begin(), found.end(), e->collider) == found.end()) found.push_back(e->collider);
-    }
-    return 0;
-  }
-  QueryFilter filter;
-  std::vector<Collider*> found;
-};
-
-bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, btVector3& from, btVector3& to, float& length) {
+bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, Vec3& from, Vec3& to, float& length) {
   const float dirLength = direction.Length();
   if (!(dirLength > 0) || !std::isfinite(dirLength) || !(maxDistance > 0)) return false;
   length = std::min(maxDistance, kMaxCastDistance);
-  from = ToBt(origin);
-  to = ToBt(origin + direction * (length / dirLength));
+  from = origin;
+  to = origin + direction * (length / dirLength);
   return true;
+}
+
+std::optional<RaycastHit> HitOf(bool found, const PhysicsHit& hit, float length) {
+  if (!found) return std::nullopt;
+  return RaycastHit{EntryOfUser(hit.user)->collider, hit.point, hit.normal, hit.fraction * length};
 }
 
 void Guarded(const char* where, auto&& f) {
@@ -112,26 +65,41 @@ void Guarded(const char* where, auto&& f) {
   }
 }
 
+// The backend from the physics module, or null (logged) when the module
+// cannot be loaded: the world then takes no colliders and its casts meet nothing.
+std::unique_ptr<PhysicsBackend> LoadBackend(const PhysicsRules* rules) {
+  auto* create = reinterpret_cast<PhysicsBackendFactory*>(engine_module::Find(kPhysicsModuleFile, kPhysicsBackendFactory));
+  if (!create) return nullptr;
+  std::unique_ptr<PhysicsBackend> backend(create(kPhysicsBackendVersion, rules));
+  if (!backend)
+    platform_log::Write(LogLevel::Error, "the module " + engine_module::PathOf(kPhysicsModuleFile) +
+                                             " was built for another version of the engine");
+  return backend;
+}
+
 }  // namespace
 
-struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  PairFilter filter;
+struct PhysicsWorld::Impl final : PhysicsRules {
+  const LayerCollisionMatrix* matrix = nullptr;
+  std::unique_ptr<PhysicsBackend> backend;
+  std::vector<PhysicsTouch> touches;  // scratch of CollectPairs
+  Vec3 gravity{0, -9.81f, 0};         // while there is no backend
+
+  bool PairAllowed(const void* userA, const void* userB) const override {
+    const PhysicsEntry* a = EntryOfUser(userA);
+    const PhysicsEntry* b = EntryOfUser(userB);
+    return matrix->Collides(a->layer, b->layer) && Eligible(*a, *b);
+  }
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-  impl_->filter.matrix = &matrix_;
-  impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
-  impl_->world.setGravity(btVector3(0, -9.81f, 0));
+  impl_->matrix = &matrix_;
+  impl_->backend = LoadBackend(impl_.get());
 }
 
 PhysicsWorld::~PhysicsWorld() {
   for (PhysicsEntry* e : order_) {
-    impl_->world.removeCollisionObject(e->object.get());
+    impl_->backend->Remove(e->body);
     e->collider->entry_ = nullptr;
     e->collider->world_ = nullptr;
   }
@@ -142,8 +110,11 @@ PhysicsWorld* PhysicsWorld::Current() {
   return p ? &p->physics() : nullptr;
 }
 
-Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
-void PhysicsWorld::SetGravity(Vec3 g) { impl_->world.setGravity(ToBt(g)); }
+Vec3 PhysicsWorld::gravity() const { return impl_->backend ? impl_->backend->gravity() : impl_->gravity; }
+void PhysicsWorld::SetGravity(Vec3 g) {
+  if (impl_->backend) impl_->backend->SetGravity(g);
+  else impl_->gravity = g;
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!LayerCollisionMatrix::Valid(a) || !LayerCollisionMatrix::Valid(b)) {
@@ -164,9 +135,14 @@ PhysicsEntry* PhysicsWorld::EntryOf(const Collider& collider) const {
 bool PhysicsWorld::Add(Collider& collider) {
   if (EntryOf(collider)) return true;
   Node* node = collider.node();
+  if (!impl_->backend) {
+    platform_log::Write(LogLevel::Error, std::string("physics: ") + collider.TypeName() + " on '" + node->name() +
+                                             "': the physics module is not loaded; the collider is left out");
+    return false;
+  }
   const Vec3 s = node->lossyScale();
   std::string error;
-  std::unique_ptr<btCollisionShape> shape = collider.MakeShape({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, error);
+  std::optional<PhysicsShape> shape = collider.MakeShape({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}, error);
   if (!shape) {
     platform_log::Write(LogLevel::Error, std::string("physics: ") + collider.TypeName() + " on '" + node->name() +
                                              "': " + error + "; the collider is left out of the physics world");
@@ -180,10 +156,13 @@ bool PhysicsWorld::Add(Collider& collider) {
   e->nodeRef = node->ref();
   e->trigger = collider.isTrigger;
   e->layer = node->layer();
-  e->shape = std::move(shape);
   e->syncedPosition = node->TransformPoint(collider.center);
   e->syncedRotation = node->rotation();
-  const btTransform pose(ToBt(e->syncedRotation), ToBt(e->syncedPosition));
+  PhysicsBodyDesc desc;
+  desc.shape = *shape;
+  desc.position = e->syncedPosition;
+  desc.rotation = e->syncedRotation;
+  desc.trigger = e->trigger;
 
   Rigidbody* rb = collider.attachedRigidbody();
   if (rb) {
@@ -191,7 +170,7 @@ bool PhysicsWorld::Add(Collider& collider) {
     std::vector<Collider*> siblings;
     node->GetComponents(siblings);
     for (Collider* other : siblings)
-      if (other != &collider && other->entry_ && other->entry_->body()) {
+      if (other != &collider && other->entry_ && other->entry_->hasBody()) {
         platform_log::Write(LogLevel::Warning, std::string("physics: ") + collider.TypeName() + " on '" + node->name() +
                                                    "': its Rigidbody already has the " + other->TypeName() +
                                                    "; a body takes one collider, this one is left out");
@@ -206,34 +185,15 @@ bool PhysicsWorld::Add(Collider& collider) {
       mass = 1;
     }
     if (e->kind == BodyKind::Kinematic) mass = 0;
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) e->shape->calculateLocalInertia(mass, inertia);
-    e->motion = std::make_unique<btDefaultMotionState>(pose);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, e->motion.get(), e->shape.get(), inertia);
-    info.m_linearDamping = std::clamp(rb->drag, 0.0f, 1.0f);
-    info.m_angularDamping = std::clamp(rb->angularDrag, 0.0f, 1.0f);
-    auto body = std::make_unique<btRigidBody>(info);
-    if (e->kind == BodyKind::Kinematic) {
-      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      body->setActivationState(DISABLE_DEACTIVATION);
-    }
-    if (rb->freezeRotation) body->setAngularFactor(0);
-    if (!rb->useGravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    e->object = std::move(body);
-  } else {
-    e->object = std::make_unique<btCollisionObject>();
-    e->object->setCollisionShape(e->shape.get());
-    e->object->setWorldTransform(pose);
+    desc.kind = e->kind;
+    desc.mass = mass;
+    desc.linearDamping = std::clamp(rb->drag, 0.0f, 1.0f);
+    desc.angularDamping = std::clamp(rb->angularDrag, 0.0f, 1.0f);
+    desc.freezeRotation = rb->freezeRotation;
+    desc.useGravity = rb->useGravity;
   }
-  if (e->trigger) e->object->setCollisionFlags(e->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  e->object->setUserPointer(e);
-  const int all = btBroadphaseProxy::AllFilter;
-  if (btRigidBody* body = e->body()) {
-    impl_->world.addRigidBody(body, all, all);
-    if (rb && !rb->useGravity) body->setGravity(btVector3(0, 0, 0));
-  } else {
-    impl_->world.addCollisionObject(e->object.get(), all, all);
-  }
+  e->backend = impl_->backend.get();
+  e->body = impl_->backend->Add(desc, e);
   collider.world_ = this;
   collider.entry_ = e;
   order_.push_back(e);
@@ -252,7 +212,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     departed_.push_back({r.pair.trigger, goneIsA ? r.colliderB : r.colliderA, e->colliderRef});
     return true;
   });
-  impl_->world.removeCollisionObject(e->object.get());
+  impl_->backend->Remove(e->body);
   ++removals_;
   std::erase(order_, e);
   collider.entry_ = nullptr;
@@ -262,7 +222,7 @@ void PhysicsWorld::Remove(Collider& collider) {
 
 void PhysicsWorld::Step(float dt) {
   SyncIn();
-  impl_->world.stepSimulation(dt, 0);
+  if (impl_->backend) impl_->backend->Step(dt);
   SyncOut();
   CollectPairs();
   Notify();
@@ -270,46 +230,32 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::SyncIn() {
   for (PhysicsEntry* e : order_) {
-    if (btRigidBody* body = e->body()) e->velocityBefore = FromBt(body->getLinearVelocity());
+    if (e->hasBody()) e->velocityBefore = impl_->backend->velocity(e->body);
     Node* node = e->collider->node();
     bool refresh = matrixChanged_;
     if (node->layer() != e->layer) {
       e->layer = node->layer();
       refresh = true;
     }
-    if (refresh) impl_->world.refreshBroadphaseProxy(e->object.get());
+    if (refresh) impl_->backend->RefreshPairs(e->body);
     const Vec3 p = node->TransformPoint(e->collider->center);
     const Quat q = node->rotation();
     if (p == e->syncedPosition && q == e->syncedRotation) continue;
     e->syncedPosition = p;
     e->syncedRotation = q;
-    const btTransform pose(ToBt(q), ToBt(p));
-    switch (e->kind) {
-      case BodyKind::Static:
-        e->object->setWorldTransform(pose);
-        impl_->world.updateSingleAabb(e->object.get());
-        break;
-      case BodyKind::Kinematic:
-        e->motion->setWorldTransform(pose);
-        break;
-      case BodyKind::Dynamic:  // a script moved the node: the body jumps there
-        e->body()->setWorldTransform(pose);
-        e->motion->setWorldTransform(pose);
-        e->body()->activate(true);
-        break;
-    }
+    impl_->backend->SetPose(e->body, p, q);  // a dynamic body a script moved jumps there
   }
   matrixChanged_ = false;
 }
 
 void PhysicsWorld::SyncOut() {
   for (PhysicsEntry* e : order_) {
-    if (e->kind != BodyKind::Dynamic || !e->object->isActive()) continue;
+    Vec3 p;
+    Quat q;
+    if (e->kind != BodyKind::Dynamic || !impl_->backend->ActivePose(e->body, p, q)) continue;
     Node* node = e->collider->node();
-    const btTransform& t = e->object->getWorldTransform();
-    const Quat q = FromBt(t.getRotation());
     node->SetRotation(q);
-    node->SetPosition(FromBt(t.getOrigin()) - q.Rotate(e->collider->center * node->lossyScale()));
+    node->SetPosition(p - q.Rotate(e->collider->center * node->lossyScale()));
     // Read back what the node now says, so rounding is not taken for a move.
     e->syncedPosition = node->TransformPoint(e->collider->center);
     e->syncedRotation = node->rotation();
@@ -318,18 +264,14 @@ void PhysicsWorld::SyncOut() {
 
 void PhysicsWorld::CollectPairs() {
   current_.clear();
-  btCollisionDispatcher& d = impl_->dispatcher;
-  const int n = d.getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-    bool touching = false;
-    for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchSlop;
-    if (!touching) continue;
-    PhysicsEntry* a = EntryOfObject(m->getBody0());
-    PhysicsEntry* b = EntryOfObject(m->getBody1());
+  impl_->touches.clear();
+  if (impl_->backend) impl_->backend->Touching(kTouchSlop, impl_->touches);
+  for (const PhysicsTouch& t : impl_->touches) {
+    PhysicsEntry* a = EntryOfUser(t.userA);
+    PhysicsEntry* b = EntryOfUser(t.userB);
     if (!a || !b || !Eligible(*a, *b)) continue;
     if (a->id > b->id) std::swap(a, b);
-    current_.push_back({{a->id, b->id}, {a, b, a->trigger || b->trigger, m}, a->colliderRef, b->colliderRef});
+    current_.push_back({{a->id, b->id}, {a, b, a->trigger || b->trigger, t.manifold}, a->colliderRef, b->colliderRef});
   }
   std::sort(current_.begin(), current_.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
   current_.erase(std::unique(current_.begin(), current_.end(),
@@ -379,17 +321,7 @@ void PhysicsWorld::FillCollision(const PairRecord& rec, bool selfIsA) {
   scratch_.gameObject = other->collider->node();
   scratch_.relativeVelocity = other->velocityBefore - self->velocityBefore;
   scratch_.contacts.clear();
-  const auto* m = static_cast<const btPersistentManifold*>(rec.pair.manifold);
-  if (!m) return;
-  const bool selfIsBody0 = m->getBody0() == self->object.get();
-  for (int k = 0; k < m->getNumContacts(); ++k) {
-    const btManifoldPoint& cp = m->getContactPoint(k);
-    if (cp.getDistance() > kTouchSlop) continue;
-    // Bullet's normal points from body 1 toward body 0.
-    const Vec3 n = FromBt(cp.m_normalWorldOnB);
-    scratch_.contacts.push_back({FromBt(selfIsBody0 ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA()),
-                                 selfIsBody0 ? n : n * -1.0f, cp.getDistance()});
-  }
+  if (rec.pair.manifold) impl_->backend->Contacts(rec.pair.manifold, self->body, kTouchSlop, scratch_.contacts);
 }
 
 namespace {
@@ -515,93 +447,59 @@ void PhysicsWorld::DeliverExit(Collider* self, Collider* other, bool trigger) {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                                 QueryTriggerInteraction triggers) const {
-  btVector3 from, to;
+  Vec3 from, to;
   float length = 0;
-  if (!CastRay(origin, direction, maxDistance, from, to, length)) return std::nullopt;
-  ClosestRay cb(from, to, {layerMask, triggers});
-  impl_->world.rayTest(from, to, cb);
-  if (!cb.hasHit()) return std::nullopt;
-  PhysicsEntry* e = EntryOfObject(cb.m_collisionObject);
-  if (!e) return std::nullopt;
-  return RaycastHit{e->collider, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld.normalized()),
-                    cb.m_closestHitFraction * length};
+  if (!impl_->backend || !CastRay(origin, direction, maxDistance, from, to, length)) return std::nullopt;
+  PhysicsHit hit{};
+  return HitOf(impl_->backend->Raycast(from, to, QueryFilter(layerMask, triggers), hit), hit, length);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                                  QueryTriggerInteraction triggers) const {
   std::vector<RaycastHit> hits;
-  btVector3 from, to;
+  Vec3 from, to;
   float length = 0;
-  if (!CastRay(origin, direction, maxDistance, from, to, length)) return hits;
-  AllRays cb(from, to, {layerMask, triggers});
-  impl_->world.rayTest(from, to, cb);
-  for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
-    PhysicsEntry* e = EntryOfObject(cb.m_collisionObjects[i]);
-    if (!e) continue;
-    hits.push_back({e->collider, FromBt(cb.m_hitPointWorld[i]), FromBt(cb.m_hitNormalWorld[i].normalized()),
-                    cb.m_hitFractions[i] * length});
-  }
+  if (!impl_->backend || !CastRay(origin, direction, maxDistance, from, to, length)) return hits;
+  std::vector<PhysicsHit> found;
+  impl_->backend->RaycastAll(from, to, QueryFilter(layerMask, triggers), found);
+  for (const PhysicsHit& h : found) hits.push_back(*HitOf(true, h, length));
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
   return hits;
 }
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                    uint32_t layerMask, QueryTriggerInteraction triggers) const {
-  btVector3 from, to;
+  Vec3 from, to;
   float length = 0;
-  if (!(radius > 0) || !CastRay(origin, direction, maxDistance, from, to, length)) return std::nullopt;
-  btSphereShape sphere(radius);
-  ClosestSweep cb(from, to, {layerMask, triggers});
-  impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                               btTransform(btQuaternion::getIdentity(), to), cb);
-  if (!cb.hasHit()) return std::nullopt;
-  PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
-  if (!e) return std::nullopt;
-  return RaycastHit{e->collider, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld.normalized()),
-                    cb.m_closestHitFraction * length};
+  if (!impl_->backend || !(radius > 0) || !CastRay(origin, direction, maxDistance, from, to, length))
+    return std::nullopt;
+  PhysicsHit hit{};
+  return HitOf(impl_->backend->SphereCast(radius, from, to, QueryFilter(layerMask, triggers), hit), hit, length);
 }
 
 std::optional<RaycastHit> PhysicsWorld::CapsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
                                                     float maxDistance, uint32_t layerMask,
                                                     QueryTriggerInteraction triggers, const Collider* ignore) const {
-  btVector3 from, to;
+  Vec3 from, to;
   float length = 0;
   const Vec3 centre = (point1 + point2) * 0.5f;
-  if (!(radius > 0) || !CastRay(centre, direction, maxDistance, from, to, length)) return std::nullopt;
-  // A y-axis capsule turned onto the segment.
-  const btVector3 axis = ToBt(point2 - point1);
-  const float between = axis.length();
-  btCapsuleShape capsule(radius, between);
-  btQuaternion turn = btQuaternion::getIdentity();
-  if (between > 1e-6f) {
-    const btVector3 up(0, 1, 0), along = axis / between;
-    const btVector3 cross = up.cross(along);
-    const float dot = up.dot(along);
-    if (cross.length2() > 1e-12f) {
-      turn = btQuaternion(cross.normalized(), std::acos(std::clamp(dot, -1.0f, 1.0f)));
-    } else if (dot < 0) {
-      turn = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
-    }
-  }
-  ClosestSweep cb(from, to, {layerMask, triggers, ignore});
-  impl_->world.convexSweepTest(&capsule, btTransform(turn, from), btTransform(turn, to), cb);
-  if (!cb.hasHit()) return std::nullopt;
-  PhysicsEntry* e = EntryOfObject(cb.m_hitCollisionObject);
-  if (!e) return std::nullopt;
-  return RaycastHit{e->collider, FromBt(cb.m_hitPointWorld), FromBt(cb.m_hitNormalWorld.normalized()),
-                    cb.m_closestHitFraction * length};
+  if (!impl_->backend || !(radius > 0) || !CastRay(centre, direction, maxDistance, from, to, length))
+    return std::nullopt;
+  PhysicsHit hit{};
+  const bool found =
+      impl_->backend->CapsuleCast(point2 - point1, radius, from, to, QueryFilter(layerMask, triggers, ignore), hit);
+  return HitOf(found, hit, length);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                    QueryTriggerInteraction triggers) const {
-  if (!(radius > 0)) return {};
-  btSphereShape sphere(radius);
-  btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  Overlaps cb({layerMask, triggers});
-  impl_->world.contactTest(&probe, cb);
-  return std::move(cb.found);
+  if (!impl_->backend || !(radius > 0)) return {};
+  std::vector<void*> users;
+  impl_->backend->OverlapSphere(center, radius, kTouchSlop, QueryFilter(layerMask, triggers), users);
+  std::vector<Collider*> found;
+  found.reserve(users.size());
+  for (void* user : users) found.push_back(EntryOfUser(user)->collider);
+  return found;
 }
 
 }  // namespace engine

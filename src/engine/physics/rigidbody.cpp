@@ -9,12 +9,12 @@
 
 namespace engine {
 
-btRigidBody* Rigidbody::Body() const {
+PhysicsEntry* Rigidbody::Body() const {
   if (!node()) return nullptr;
   std::vector<Collider*> colliders;
   node()->GetComponents(colliders);
   for (Collider* c : colliders)
-    if (c->entry_ && c->entry_->body()) return c->entry_->body();
+    if (c->entry_ && c->entry_->hasBody()) return c->entry_;
   return nullptr;
 }
 
@@ -48,55 +48,42 @@ void Rigidbody::SetUseGravity(bool use) {
 }
 
 Vec3 Rigidbody::velocity() const {
-  btRigidBody* b = Body();
-  return b ? FromBt(b->getLinearVelocity()) : Vec3{};
+  PhysicsEntry* b = Body();
+  return b ? b->backend->velocity(b->body) : Vec3{};
 }
 
 void Rigidbody::SetVelocity(Vec3 v) {
-  if (btRigidBody* b = Body()) {
-    b->setLinearVelocity(ToBt(v));
-    b->activate(true);
-  }
+  if (PhysicsEntry* b = Body()) b->backend->SetVelocity(b->body, v);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  btRigidBody* b = Body();
-  return b ? FromBt(b->getAngularVelocity()) : Vec3{};
+  PhysicsEntry* b = Body();
+  return b ? b->backend->angularVelocity(b->body) : Vec3{};
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 v) {
-  if (btRigidBody* b = Body()) {
-    b->setAngularVelocity(ToBt(v));
-    b->activate(true);
-  }
+  if (PhysicsEntry* b = Body()) b->backend->SetAngularVelocity(b->body, v);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-  btRigidBody* b = Body();
+  PhysicsEntry* b = Body();
   if (!b || isKinematic) return;
-  const btVector3 f = ToBt(force);
-  switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(f); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f); break;
-    case ForceMode::Acceleration: b->applyCentralForce(f * (b->getInvMass() > 0 ? 1 / b->getInvMass() : 0)); break;
-  }
-  b->activate(true);
+  b->backend->AddForce(b->body, force, mode);
 }
 
 void Rigidbody::MovePosition(Vec3 position) {
   // The node is the source of truth between steps: the next step carries the body there.
   if (node()) node()->SetPosition(position);
-  if (btRigidBody* b = Body()) b->activate(true);
+  if (PhysicsEntry* b = Body()) b->backend->WakeUp(b->body);
 }
 
 bool Rigidbody::IsSleeping() const {
-  btRigidBody* b = Body();
-  return b && !b->isActive();
+  PhysicsEntry* b = Body();
+  return b && !b->backend->IsActive(b->body);
 }
 
 void Rigidbody::WakeUp() {
-  if (btRigidBody* b = Body()) b->activate(true);
+  if (PhysicsEntry* b = Body()) b->backend->WakeUp(b->body);
 }
 
 }  // namespace engine

@@ -5,11 +5,10 @@
 #include "engine/component.h"
 #include "engine/math.h"
 
-class btRigidBody;
-
 namespace engine {
 
 class Collider;
+struct PhysicsEntry;
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };
 
@@ -43,7 +42,8 @@ class Rigidbody final : public Behaviour {
   void OnDisable() override;
 
  private:
-  btRigidBody* Body() const;
+  // The entry of the collider that is this body in the world, or null.
+  PhysicsEntry* Body() const;
   void RebuildColliders();
 };
 
