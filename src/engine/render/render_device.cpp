@@ -1,6 +1,7 @@
 #include "engine/render/render_device.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <cstring>
 
@@ -38,9 +39,33 @@ void ApplyFilter(GpuTexture& g, FilterMode mode) {
 }
 }  // namespace
 
+// The pixels of a software target: zeroed pages from the kernel, in huge
+// pages where the system offers them, so a frame of 1280 x 720 faults in a
+// few pages instead of about 900 (SDL's own surfaces are zeroed page by page).
+struct TargetPixels {
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  void* memory = nullptr;
+  size_t size = 0;
+
+  bool Allocate(size_t bytes) {
+    size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      memory = nullptr;
+      return false;
+    }
+    madvise(memory, size, MADV_HUGEPAGE);  // advice only: without huge pages it stays ordinary memory
+    return true;
+  }
+  ~TargetPixels() {
+    if (memory) munmap(memory, size);
+  }
+};
+
 struct RenderDevice::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* surface = nullptr;  // software target, owned
+  TargetPixels pixels;             // the surface's, when the device made it
   bool ownsRenderer = false;
   std::shared_ptr<void> life = std::make_shared<int>(0);
 
@@ -84,7 +109,12 @@ RenderDevice::~RenderDevice() = default;
 
 std::unique_ptr<RenderDevice> RenderDevice::CreateSoftware(int width, int height) {
   auto impl = std::make_unique<Impl>();
-  impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  const int pitch = width * 4;
+  if (width > 0 && height > 0 && impl->pixels.Allocate(static_cast<size_t>(pitch) * static_cast<size_t>(height)))
+    impl->surface = SDL_CreateRGBSurfaceWithFormatFrom(impl->pixels.memory, width, height, 32, pitch,
+                                                       SDL_PIXELFORMAT_RGBA32);
+  else
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   impl->renderer = impl->surface ? SDL_CreateSoftwareRenderer(impl->surface) : nullptr;
   if (!impl->renderer) {
     platform_log::Write(LogLevel::Error, std::string("cannot create the software renderer: ") + SDL_GetError());
