@@ -4,6 +4,11 @@
 // Detour's own crowd update of the same agents on the same mesh in the same
 // run. Target: at most 1.3 times Detour's cost. Also counts what a frame of
 // walking allocates (target: nothing).
+//
+// The two crowds step in turns, frame by frame, over the same 300 frames of
+// a fresh scene in every repetition: timed apart, each walked for as many
+// frames as the library chose, so one side's agents had arrived (and cost
+// less) while the other's were still under way, and runs differed by 20 %.
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
 
@@ -86,32 +91,32 @@ struct Scene {
   ~Scene() { dtFreeCrowd(raw); }
 };
 
-Scene& TheScene() {
-  static Scene* s = new Scene;  // outlives the benchmark runs
-  return *s;
-}
+// Ours against Detour's, one ratio per repetition.
+std::vector<double> g_ratios;
 
-void BM_NavigationUpdate(benchmark::State& state) {
-  Scene& s = TheScene();
-  for (auto _ : state) s.surface->Update();
+void BM_NavigationUpdateInTurnsWithDetour(benchmark::State& state) {
+  Scene s;  // fresh, so every repetition times the same frames of the walk
+  bench_support::TimeInTurns(
+      state, g_ratios,
+      [&] {
+        s.surface->Update();
+        return true;
+      },
+      [&] {
+        s.raw->update(kDt, nullptr);
+        return true;
+      });
 }
-BENCHMARK(BM_NavigationUpdate);
-
-void BM_DetourCrowdUpdate(benchmark::State& state) {
-  Scene& s = TheScene();
-  for (auto _ : state) s.raw->update(kDt, nullptr);
-}
-BENCHMARK(BM_DetourCrowdUpdate);
+BENCHMARK(BM_NavigationUpdateInTurnsWithDetour)->Iterations(300)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto times = bench_support::RunAll(argc, argv);
-  const double ours = times.Ns("BM_NavigationUpdate"), detour = times.Ns("BM_DetourCrowdUpdate");
-  if (ours <= 0 || detour <= 0) return 1;
-  bench_support::PrintFigure("navigation_update_200_agents", ours / detour, "<=1.3");
+  bench_support::RunAll(argc, argv);
+  if (g_ratios.empty()) return 1;
+  bench_support::PrintFigure("navigation_update_200_agents", bench_support::Median(g_ratios), "<=1.3");
   // What a frame of walking allocates, over 60 frames.
-  Scene& s = TheScene();
+  Scene s;
   bench_support::g_allocations = 0;
   bench_support::g_counting = true;
   for (int f = 0; f < 60; ++f) s.surface->Update();
