@@ -42,7 +42,7 @@ target_link_libraries(bc_dep_lua_modules INTERFACE PkgConfig::LUAJIT)
 # Audio, 2D physics and navigation behind the engine's own interfaces.
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 
-# libcurl, SDL_mixer, SDL_image, SDL_ttf and libedit, with what they pull in,
+# libcurl, SDL_mixer, SDL_image, SDL_ttf, libedit, libcrypto and libzip, with what they pull in,
 # are opened the first time they are called (src/engine/lazy), not at start:
 # the code builds against their headers and links the loader, not the libraries.
 function(bc_lazy_dependency target prefix)
@@ -56,6 +56,11 @@ bc_lazy_dependency(bc_dep_mixer_lazy SDL2_MIXER)
 bc_lazy_dependency(bc_dep_ttf_lazy SDL2_TTF)
 bc_lazy_dependency(bc_dep_editline_lazy LIBEDIT)  # the console's line editing
 bc_lazy_dependency(bc_dep_image_lazy SDL2_IMAGE)
+# OpenSSL (the request signing, ciphers, Base64) and libzip (asset bundles;
+# it pulls in libcrypto and libbz2) likewise.
+pkg_check_modules(LIBCRYPTO REQUIRED libcrypto)
+bc_lazy_dependency(bc_dep_crypto_lazy LIBCRYPTO)
+bc_lazy_dependency(bc_dep_zip_lazy LIBZIP)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 add_library(bc_dep_recast INTERFACE)
 find_path(BC_RECAST_INCLUDE NAMES Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
