@@ -1,21 +1,10 @@
 #include "app/event_manager.h"
 
-#include <time.h>
-
 #include <cstdio>
 
 #include "util/log_utils.h"
 
 namespace {
-// The budget counts whole milliseconds; the coarse monotonic clock is precise
-// enough for that and costs a fraction of the fine one, which matters because
-// it is read after every delivered event.
-timespec BudgetClock() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return ts;
-}
-
 // The first instant at which `millis` whole milliseconds have passed since
 // `start` (in the clock's milliseconds, as the budget counts them): comparing
 // each reading with it needs no division.
@@ -50,7 +39,12 @@ std::string Describe(const EventHandler& h) {
 }
 }  // namespace
 
-EventManager::EventManager() {
+// The budget counts whole milliseconds; the coarse monotonic clock is precise
+// enough for that and costs a fraction of the fine one, which matters because
+// it is read after every delivered event.
+EventManager::EventManager() : EventManager(coarse_clock::FastestRead()) {}
+
+EventManager::EventManager(coarse_clock::ReadFn readClock) : _readClock(readClock) {
   for (auto& q : _eventQueueList) q.reserve(16);
 }
 
