@@ -8,6 +8,7 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -251,19 +252,30 @@ void BM_ReaderFields(benchmark::State& state) {
 
 // ---- NetWriter against a hand-rolled writer making the same bytes.
 
-// The request text of the wire format, written directly: `key=value` pairs,
-// MD5 over text and key with a context set up once, URL escaping by table.
+// The request text of the wire format, written directly: `key=value` pairs
+// into text kept between requests (as a writer reused for every request
+// keeps it), MD5 over text and key with a context set up once, URL escaping
+// by table.
 class HandWriter {
  public:
-  HandWriter() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {}
+  HandWriter() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {
+    for (int c = 0; c < 256; ++c) copied_[c] = std::isalnum(c) || (c && std::strchr("()*-._~", c));
+  }
   ~HandWriter() {
     EVP_MD_CTX_free(ctx_);
     EVP_MD_free(md_);
   }
   __attribute__((noinline)) void Reset(int msgId, const std::string& sid, uint64_t uid) {
-    text_ = "MsgId=" + std::to_string(msgId) + "&Sid=" + sid + "&Uid=" + std::to_string(uid) + "&St=";
+    text_.assign("MsgId=");
+    Number(msgId);
+    text_.append("&Sid=").append(sid).append("&Uid=");
+    Number(uid);
+    text_.append("&St=");
   }
-  __attribute__((noinline)) void Int(const char* key, int32_t v) { text_.append("&").append(key).append("=").append(std::to_string(v)); }
+  __attribute__((noinline)) void Int(const char* key, int32_t v) {
+    text_.append("&").append(key).append("=");
+    Number(v);
+  }
   __attribute__((noinline)) void Float(const char* key, float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
@@ -280,33 +292,39 @@ class HandWriter {
     EVP_DigestUpdate(ctx_, text_.data(), text_.size());
     EVP_DigestUpdate(ctx_, key.data(), key.size());
     EVP_DigestFinal_ex(ctx_, digest, &len);
-    std::string signedText = text_ + "&sign=";
+    post_.assign(socket ? "?d=" : "d=");
+    Escape(post_, text_);
+    Escape(post_, "&sign=");
     static const char kHex[] = "0123456789abcdef";
-    for (unsigned i = 0; i < len; ++i) signedText += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
-    std::string post = socket ? "?d=" : "d=";
-    Escape(post, signedText);
+    for (unsigned i = 0; i < len; ++i) post_ += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
     Bytes out;
-    out.reserve(post.size() + 4);
+    out.reserve(post_.size() + 4);
     if (socket) {
-      uint32_t n = static_cast<uint32_t>(post.size());
+      uint32_t n = static_cast<uint32_t>(post_.size());
       for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
     }
-    out.insert(out.end(), post.begin(), post.end());
+    out.insert(out.end(), post_.begin(), post_.end());
     return out;
   }
 
  private:
-  static void Escape(std::string& out, const std::string& in) {
+  template <class T>
+  void Number(T v) {
+    char buf[24];
+    text_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  }
+  void Escape(std::string& out, std::string_view in) const {
     static const char kHex[] = "0123456789abcdef";
     for (unsigned char c : in) {
       if (c == ' ') out += '+';
-      else if (std::isalnum(c) || std::strchr("()*-._~", c)) out += static_cast<char>(c);
+      else if (copied_[c]) out += static_cast<char>(c);
       else out += {'%', kHex[c >> 4], kHex[c & 15]};
     }
   }
   EVP_MD_CTX* ctx_;
   EVP_MD* md_;
-  std::string text_;
+  bool copied_[256];
+  std::string text_, post_;
 };
 
 const std::string kSession = "0123456789abcdef01234567";
