@@ -39,7 +39,9 @@ bool DirectCalls(const std::function<void(const EventPtr&)>& fn, const EventPtr&
   return true;
 }
 
-constexpr int kEventsPerTurn = 256;
+// Events per turn: enough that the turn's own two clock readings (some 30 ns,
+// and slower when the machine is busy) stay below 1 % of the limit's time.
+constexpr int kEventsPerTurn = 2048;
 
 void BM_TriggerEvent(benchmark::State& state) {
   EventManager bus;

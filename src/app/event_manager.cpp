@@ -113,6 +113,18 @@ bool EventManager::TriggerEvent(const EventPtr& event) {
 }
 
 bool EventManager::QueueEvent(const EventPtr& event) {
+  // The common case (another event of the id used last, into a queue with
+  // room) calls nothing but the id's getter, so it needs no frame of its own.
+  std::vector<Queued>& queue = _eventQueueList[_activeQueue];
+  if (event && _lastChain && queue.size() < queue.capacity() && event->GetEventType() == _lastId &&
+      !_lastChain->empty()) [[likely]] {
+    queue.push_back({event, _lastChain});
+    return true;
+  }
+  return QueueEventChecked(event);
+}
+
+bool EventManager::QueueEventChecked(const EventPtr& event) {
   if (!event) [[unlikely]]
     return RefuseInvalid("Invalid event in QueueEvent()");
   uint32_t id = event->GetEventType();

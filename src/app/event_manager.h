@@ -69,6 +69,7 @@ class EventManager final : public IEventMgr {
     return FindChainSlow(eventId);
   }
   Chain* FindChainSlow(uint32_t eventId);
+  [[gnu::noinline]] bool QueueEventChecked(const EventPtr& event);
   [[gnu::noinline]] bool AddListenerChecked(uint32_t eventId, const EventHandler& handler);
   [[gnu::noinline]] Chain& NewChain(uint32_t eventId);
   [[gnu::cold, gnu::noinline]] static bool RefuseRepeat(uint32_t eventId, const EventHandler& handler);
