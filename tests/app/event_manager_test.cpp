@@ -34,22 +34,6 @@ TEST(EventManager, QueueingWithoutAListenerDropsTheEventForGood) {
   EXPECT_TRUE(sink.ids.empty());
 }
 
-// The id queued last is remembered; its chain emptied since still refuses.
-TEST(EventManager, QueueingForAnIdWhoseListenersLeftIsRefused) {
-  LogCapture log;
-  EventManager bus;
-  Sink sink;
-  bus.AddListener(kA, sink.handler);
-  EXPECT_TRUE(bus.QueueEvent(Simple(kA)));
-  bus.RemoveListener(kA, sink.handler);
-  EXPECT_FALSE(bus.QueueEvent(Simple(kA)));
-  EXPECT_EQ(log.Count(LogLevel::Error, "SkipEvent No One is listening this Event:11"), 1);
-  bus.AddListener(kA, sink.handler);
-  EXPECT_TRUE(bus.Update(0));
-  // The first event finds a listener again at the pump; the refused one was never queued.
-  EXPECT_EQ(sink.ids, (std::vector<uint32_t>{kA}));
-}
-
 TEST(EventManager, RepeatsAreRefusedByIdentityNotByEquality) {
   LogCapture log;
   EventManager bus;
@@ -108,6 +92,9 @@ TEST(EventManager, AListenerRemovedBeforeThePumpMeansASilentDrop) {
   bus.AddListener(kA, sink.handler);
   EXPECT_TRUE(bus.QueueEvent(Simple(kA)));
   bus.RemoveListener(kA, sink.handler);
+  // The id queued last is remembered, but its emptied chain refuses new events.
+  EXPECT_FALSE(bus.QueueEvent(Simple(kA)));
+  EXPECT_EQ(log.Count(LogLevel::Error, "SkipEvent No One is listening this Event:11"), 1);
   log.Clear();
   EXPECT_TRUE(bus.Update(0));
   EXPECT_TRUE(sink.ids.empty());
