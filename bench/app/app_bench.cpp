@@ -19,6 +19,7 @@
 #include "engine/player.h"
 #include "support/alloc_counter.h"
 #include "support/bench_report.h"
+#include "util/coarse_clock.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ bool DirectCalls(const std::function<void(const EventPtr&)>& fn, const EventPtr&
   return true;
 }
 
-constexpr int kEventsPerTurn = 256;
+// Events per turn: enough that the turn's own two clock readings (some 30 ns,
+// and slower when the machine is busy) stay below 1 % of the limit's time.
+constexpr int kEventsPerTurn = 2048;
 
 void BM_TriggerEvent(benchmark::State& state) {
   EventManager bus;
@@ -85,6 +88,7 @@ BENCHMARK(BM_QueuedDelivery)->Repetitions(5);
 // coarse clock after every event but the last, as the bus must (a handler may
 // take longer than the budget, so the pump cannot skip a reading), with no
 // listener map, no repeat checks and no protection of a list being walked.
+// It reads the clock through the same entry as the bus.
 struct MinimalQueued {
   EventPtr event;
   const std::vector<std::function<void(const EventPtr&)>>* handlers;
@@ -93,14 +97,14 @@ struct MinimalQueued {
                                     const std::vector<std::function<void(const EventPtr&)>>& handlers) {
   if (e && !handlers.empty()) q.push_back({e, &handlers});
 }
-[[gnu::noinline]] bool MinimalPump(std::vector<MinimalQueued>& q, int64_t budgetMillis) {
+[[gnu::noinline]] bool MinimalPump(std::vector<MinimalQueued>& q, int64_t budgetMillis, coarse_clock::ReadFn readClock) {
   timespec start{}, now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &start);
+  readClock(CLOCK_MONOTONIC_COARSE, &start);
   for (size_t i = 0; i < q.size(); ++i) {
     EventPtr e = std::move(q[i].event);
     for (const auto& h : *q[i].handlers) h(e);
     if (i + 1 == q.size()) break;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    readClock(CLOCK_MONOTONIC_COARSE, &now);
     if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= budgetMillis) return false;
   }
   q.clear();
@@ -111,13 +115,14 @@ void BM_MinimalQueueFloor(benchmark::State& state) {
   std::function<void(const EventPtr&)> direct = [](const EventPtr& e) { Handle(e); };
   std::vector<MinimalQueued> q;
   q.reserve(16);
+  const coarse_clock::ReadFn readClock = coarse_clock::FastestRead();
   EventPtr event = std::make_shared<SimpleEventData>(1, 0.0);
   bench_support::TimeInTurns(
       state, g_ratios["event_queued_minimal_queue_vs_direct_call"],
       [&] {
         for (int b = 0; b < kEventsPerTurn / kBatch; ++b) {
           for (int i = 0; i < kBatch; ++i) MinimalQueue(q, event, handlers);
-          MinimalPump(q, 20);
+          MinimalPump(q, 20, readClock);
           benchmark::ClobberMemory();
         }
         return true;

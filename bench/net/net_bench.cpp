@@ -8,6 +8,7 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -136,7 +137,6 @@ void BM_RoundTripBareEcho(benchmark::State& state) {
 
 // Groups of small fields, each group a record as servers send lists of
 // records, repeated to 64 KiB.
-constexpr int kFieldsPerGroup = 7;
 Bytes SmallFieldBody() {
   bcserver::ResponseWriter w;
   while (w.body().size() < (1u << 16)) {
@@ -198,59 +198,84 @@ class HandReader {
   int64_t read_[kMaxDepth] = {};
 };
 
-void BM_NetReaderFields(benchmark::State& state) {
-  NetReader reader(std::make_shared<DefaultHeadFormater>());
-  const Bytes& body = Body();
-  reader.SetBuffer(body);
-  int64_t sum = 0, fields = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    reader.SetBuffer(body);
-    state.ResumeTiming();
-    while (reader.Position() < int32_t(body.size())) {
-      reader.RecordBegin();
-      sum += reader.GetInt() + reader.GetShort() + int64_t(reader.GetDouble()) + reader.GetByte() + reader.ReadInt64();
-      sum += int64_t(reader.GetFloat()) + reader.GetUInt();
-      reader.RecordEnd();
-      fields += kFieldsPerGroup;
-    }
-    benchmark::DoNotOptimize(sum);
+// One pass over the body, record by record; returns the sum of the fields so
+// that both readers can be checked to have read the same values.
+int64_t ReadWithNetReader(NetReader& reader, int32_t size) {
+  int64_t sum = 0;
+  while (reader.Position() < size) {
+    reader.RecordBegin();
+    sum += reader.GetInt() + reader.GetShort() + int64_t(reader.GetDouble()) + reader.GetByte() + reader.ReadInt64();
+    sum += int64_t(reader.GetFloat()) + reader.GetUInt();
+    reader.RecordEnd();
   }
-  state.counters["rate"] = benchmark::Counter(double(fields), benchmark::Counter::kIsRate);
+  return sum;
 }
 
-void BM_HandReaderFields(benchmark::State& state) {
-  const Bytes& body = Body();
-  int64_t sum = 0, fields = 0;
-  for (auto _ : state) {
-    HandReader r(body);
-    while (r.pos() < int64_t(body.size())) {
-      r.Begin();
-      sum += r.Get<int32_t>() + r.Get<int16_t>() + int64_t(r.Get<double>()) + r.Get<uint8_t>() + r.Get<int64_t>();
-      sum += int64_t(r.Get<float>()) + r.Get<uint32_t>();
-      r.End();
-      fields += kFieldsPerGroup;
-    }
-    benchmark::DoNotOptimize(sum);
+int64_t ReadWithHandReader(const Bytes& body) {
+  HandReader r(body);
+  int64_t sum = 0;
+  while (r.pos() < int64_t(body.size())) {
+    r.Begin();
+    sum += r.Get<int32_t>() + r.Get<int16_t>() + int64_t(r.Get<double>()) + r.Get<uint8_t>() + r.Get<int64_t>();
+    sum += int64_t(r.Get<float>()) + r.Get<uint32_t>();
+    r.End();
   }
-  state.counters["rate"] = benchmark::Counter(double(fields), benchmark::Counter::kIsRate);
+  return sum;
+}
+
+// measured/limit time ratios, one per repetition, by figure.
+std::map<std::string, std::vector<double>> g_ratios;
+
+// The two readers take turns over the same body; giving the NetReader the
+// body again (a copy) is not timed. A pass whose sum differs from the other
+// reader's stops the benchmark, and the figure reports it as not run.
+void BM_ReaderFields(benchmark::State& state) {
+  NetReader reader(std::make_shared<DefaultHeadFormater>());
+  const Bytes& body = Body();
+  const int32_t size = static_cast<int32_t>(body.size());
+  int64_t netSum = 0, handSum = 0;
+  bench_support::TimeInTurns(
+      state, g_ratios["net_reader_small_fields_vs_hand_rolled"],
+      [&] {
+        netSum = ReadWithNetReader(reader, size);
+        return true;
+      },
+      [&] {
+        handSum = ReadWithHandReader(body);
+        return true;
+      },
+      [&] {
+        reader.SetBuffer(body);
+        return netSum == handSum;
+      });
 }
 
 // ---- NetWriter against a hand-rolled writer making the same bytes.
 
-// The request text of the wire format, written directly: `key=value` pairs,
-// MD5 over text and key with a context set up once, URL escaping by table.
+// The request text of the wire format, written directly: `key=value` pairs
+// into text kept between requests (as a writer reused for every request
+// keeps it), MD5 over text and key with a context set up once, URL escaping
+// by table.
 class HandWriter {
  public:
-  HandWriter() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {}
+  HandWriter() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "MD5", nullptr)) {
+    for (int c = 0; c < 256; ++c) copied_[c] = std::isalnum(c) || (c && std::strchr("()*-._~", c));
+  }
   ~HandWriter() {
     EVP_MD_CTX_free(ctx_);
     EVP_MD_free(md_);
   }
   __attribute__((noinline)) void Reset(int msgId, const std::string& sid, uint64_t uid) {
-    text_ = "MsgId=" + std::to_string(msgId) + "&Sid=" + sid + "&Uid=" + std::to_string(uid) + "&St=";
+    text_.assign("MsgId=");
+    Number(msgId);
+    text_.append("&Sid=").append(sid).append("&Uid=");
+    Number(uid);
+    text_.append("&St=");
   }
-  __attribute__((noinline)) void Int(const char* key, int32_t v) { text_.append("&").append(key).append("=").append(std::to_string(v)); }
+  __attribute__((noinline)) void Int(const char* key, int32_t v) {
+    text_.append("&").append(key).append("=");
+    Number(v);
+  }
   __attribute__((noinline)) void Float(const char* key, float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
@@ -267,33 +292,39 @@ class HandWriter {
     EVP_DigestUpdate(ctx_, text_.data(), text_.size());
     EVP_DigestUpdate(ctx_, key.data(), key.size());
     EVP_DigestFinal_ex(ctx_, digest, &len);
-    std::string signedText = text_ + "&sign=";
+    post_.assign(socket ? "?d=" : "d=");
+    Escape(post_, text_);
+    Escape(post_, "&sign=");
     static const char kHex[] = "0123456789abcdef";
-    for (unsigned i = 0; i < len; ++i) signedText += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
-    std::string post = socket ? "?d=" : "d=";
-    Escape(post, signedText);
+    for (unsigned i = 0; i < len; ++i) post_ += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
     Bytes out;
-    out.reserve(post.size() + 4);
+    out.reserve(post_.size() + 4);
     if (socket) {
-      uint32_t n = static_cast<uint32_t>(post.size());
+      uint32_t n = static_cast<uint32_t>(post_.size());
       for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
     }
-    out.insert(out.end(), post.begin(), post.end());
+    out.insert(out.end(), post_.begin(), post_.end());
     return out;
   }
 
  private:
-  static void Escape(std::string& out, const std::string& in) {
+  template <class T>
+  void Number(T v) {
+    char buf[24];
+    text_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  }
+  void Escape(std::string& out, std::string_view in) const {
     static const char kHex[] = "0123456789abcdef";
     for (unsigned char c : in) {
       if (c == ' ') out += '+';
-      else if (std::isalnum(c) || std::strchr("()*-._~", c)) out += static_cast<char>(c);
+      else if (copied_[c]) out += static_cast<char>(c);
       else out += {'%', kHex[c >> 4], kHex[c & 15]};
     }
   }
   EVP_MD_CTX* ctx_;
   EVP_MD* md_;
-  std::string text_;
+  bool copied_[256];
+  std::string text_, post_;
 };
 
 const std::string kSession = "0123456789abcdef01234567";
@@ -318,53 +349,47 @@ Bytes WriteWithHandWriter(HandWriter& h, int msgId) {
   return h.Post(kKey, true);
 }
 
-NetWriter& BenchWriter() {
-  static NetWriter w = [] {
-    NetWriter n;
-    n.IsSocket = true;
-    n.SetSessionID(kSession);
-    n.SetUserID(10001);
-    n.SetMd5Key(kKey);
-    return n;
-  }();
-  return w;
-}
-
-void BM_NetWriterSigned(benchmark::State& state) {
-  NetWriter& w = BenchWriter();
-  size_t total = 0;
-  for (auto _ : state) total += WriteWithNetWriter(w).size();
-  benchmark::DoNotOptimize(total);
-  state.counters["rate"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_HandWriterSigned(benchmark::State& state) {
-  HandWriter h;
-  size_t total = 0;
-  int msgId = 1;
-  for (auto _ : state) total += WriteWithHandWriter(h, msgId++).size();
-  benchmark::DoNotOptimize(total);
-  state.counters["rate"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// The two writers must make the same bytes, or the comparison means nothing.
-bool WritersAgree() {
+NetWriter SignedWriter() {
   NetWriter w;
   w.IsSocket = true;
   w.SetSessionID(kSession);
   w.SetUserID(10001);
   w.SetMd5Key(kKey);
+  return w;
+}
+
+// Requests per turn: one request is about a microsecond, too short to time alone.
+constexpr int kRequestsPerTurn = 32;
+
+// The writers take turns writing the same requests: the hand-rolled writer
+// uses the message ids the NetWriter uses in the same iteration, and after
+// every iteration their last requests must be the same bytes, or the
+// benchmark stops and the figure reports it as not run.
+void BM_WriterSigned(benchmark::State& state) {
+  NetWriter w = SignedWriter();
   HandWriter h;
-  int msgId = w.MsgId() - 1;
-  return WriteWithNetWriter(w) == WriteWithHandWriter(h, msgId);
+  int firstId = w.MsgId() - 1;  // ResetData wrote this id into the text and moved on
+  Bytes netLast, handLast;
+  bench_support::TimeInTurns(
+      state, g_ratios["net_writer_signed_request_vs_hand_rolled"],
+      [&] {
+        for (int i = 0; i < kRequestsPerTurn; ++i) netLast = WriteWithNetWriter(w);
+        return true;
+      },
+      [&] {
+        for (int i = 0; i < kRequestsPerTurn; ++i) handLast = WriteWithHandWriter(h, firstId + i);
+        return true;
+      },
+      [&] {
+        firstId = w.MsgId() - 1;
+        return netLast == handLast;
+      });
 }
 
 BENCHMARK(BM_RoundTripBcserver)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_RoundTripBareEcho)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_NetReaderFields)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_HandReaderFields)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_NetWriterSigned)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_HandWriterSigned)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_ReaderFields)->Repetitions(7);
+BENCHMARK(BM_WriterSigned)->Repetitions(7);
 
 // Keeps each benchmark's rate for the ratio lines.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -399,17 +424,14 @@ int main(int argc, char** argv) {
     double m = rate(measured), l = rate(limit);
     return m > 0 && l > 0 ? m / l : 0.0;
   };
-  // Rates: the reader's speed against the hand-rolled one's; the writer's
-  // time is the inverse of its rate.
   bench_support::PrintFigure("net_round_trip_vs_bare_echo", ratio("BM_RoundTripBcserver", "BM_RoundTripBareEcho"), ">=0.5");
-  bench_support::PrintFigure("net_reader_small_fields_vs_hand_rolled", ratio("BM_NetReaderFields", "BM_HandReaderFields"),
-                             ">=0.8");
-  double writer = ratio("BM_HandWriterSigned", "BM_NetWriterSigned");
-  if (!WritersAgree()) {
-    std::printf("NetWriter and the hand-rolled writer made different bytes\n");
-    writer = 0;
-  }
-  bench_support::PrintFigure("net_writer_signed_request_vs_hand_rolled", writer, "<=1.25");
+  // The reader's figure is a speed (the hand-rolled reader's time over the
+  // NetReader's), the writer's a time; both are medians of the repetitions.
+  const std::vector<double>& reader = g_ratios["net_reader_small_fields_vs_hand_rolled"];
+  bench_support::PrintFigure("net_reader_small_fields_vs_hand_rolled",
+                             reader.empty() ? 0 : 1 / bench_support::Median(reader), ">=0.8");
+  bench_support::PrintFigure("net_writer_signed_request_vs_hand_rolled",
+                             bench_support::Median(g_ratios["net_writer_signed_request_vs_hand_rolled"]), "<=1.25");
   benchmark::Shutdown();
   return 0;
 }

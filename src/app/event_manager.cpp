@@ -1,21 +1,10 @@
 #include "app/event_manager.h"
 
-#include <time.h>
-
 #include <cstdio>
 
 #include "util/log_utils.h"
 
 namespace {
-// The budget counts whole milliseconds; the coarse monotonic clock is precise
-// enough for that and costs a fraction of the fine one, which matters because
-// it is read after every delivered event.
-timespec BudgetClock() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return ts;
-}
-
 // The first instant at which `millis` whole milliseconds have passed since
 // `start` (in the clock's milliseconds, as the budget counts them): comparing
 // each reading with it needs no division.
@@ -50,7 +39,12 @@ std::string Describe(const EventHandler& h) {
 }
 }  // namespace
 
-EventManager::EventManager() {
+// The budget counts whole milliseconds; the coarse monotonic clock is precise
+// enough for that and costs a fraction of the fine one, which matters because
+// it is read after every delivered event.
+EventManager::EventManager() : EventManager(coarse_clock::FastestRead()) {}
+
+EventManager::EventManager(coarse_clock::ReadFn readClock) : _readClock(readClock) {
   for (auto& q : _eventQueueList) q.reserve(16);
 }
 
@@ -119,6 +113,18 @@ bool EventManager::TriggerEvent(const EventPtr& event) {
 }
 
 bool EventManager::QueueEvent(const EventPtr& event) {
+  // The common case (another event of the id used last, into a queue with
+  // room) calls nothing but the id's getter, so it needs no frame of its own.
+  std::vector<Queued>& queue = _eventQueueList[_activeQueue];
+  if (event && _lastChain && queue.size() < queue.capacity() && event->GetEventType() == _lastId &&
+      !_lastChain->empty()) [[likely]] {
+    queue.push_back({event, _lastChain});
+    return true;
+  }
+  return QueueEventChecked(event);
+}
+
+bool EventManager::QueueEventChecked(const EventPtr& event) {
   if (!event) [[unlikely]]
     return RefuseInvalid("Invalid event in QueueEvent()");
   uint32_t id = event->GetEventType();

@@ -7,6 +7,7 @@
 
 #include "app/event_data.h"
 #include "engine/delegate.h"
+#include "util/coarse_clock.h"
 
 using EventHandler = engine::Delegate<void(const EventPtr&)>;
 
@@ -28,6 +29,9 @@ class EventManager final : public IEventMgr {
   static constexpr int MaxEventQueue = 2;
 
   EventManager();
+  // Counts the budget on `readClock`, called as clock_gettime with
+  // CLOCK_MONOTONIC_COARSE: tests drive the budget with a clock of their own.
+  explicit EventManager(coarse_clock::ReadFn readClock);
   bool AddListener(uint32_t eventId, const EventHandler& handler) override;
   bool RemoveListener(uint32_t eventId, const EventHandler& handler) override;
   bool TriggerEvent(const EventPtr& event) override;
@@ -51,6 +55,12 @@ class EventManager final : public IEventMgr {
   // Moves the events of `pending` from `from` on to the front of `active`.
   [[gnu::cold, gnu::noinline]] static void Defer(std::vector<Queued>& pending, size_t from, std::vector<Queued>& active);
   int _activeQueue = 0;
+  coarse_clock::ReadFn _readClock;
+  timespec BudgetClock() const {
+    timespec ts;
+    _readClock(CLOCK_MONOTONIC_COARSE, &ts);
+    return ts;
+  }
   // The chain of the id looked up last: a frame raises the same few ids
   // again and again, and the hashed lookup costs more than the delivery.
   // Safe to keep because keys are never erased.
@@ -59,6 +69,7 @@ class EventManager final : public IEventMgr {
     return FindChainSlow(eventId);
   }
   Chain* FindChainSlow(uint32_t eventId);
+  [[gnu::noinline]] bool QueueEventChecked(const EventPtr& event);
   [[gnu::noinline]] bool AddListenerChecked(uint32_t eventId, const EventHandler& handler);
   [[gnu::noinline]] Chain& NewChain(uint32_t eventId);
   [[gnu::cold, gnu::noinline]] static bool RefuseRepeat(uint32_t eventId, const EventHandler& handler);

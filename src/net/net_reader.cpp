@@ -87,7 +87,7 @@ const uint8_t* NetReader::Take(int64_t width, Field field) {
       (records_.empty() || int64_t(records_.back().RecordReadSize) + width <= records_.back().RecordSize)) {
     static const uint8_t kNothing = 0;  // a zero-width read of an empty body still succeeds
     const uint8_t* at = buffer_.empty() ? &kNothing : buffer_.data() + pos_;
-    pos_ += static_cast<int32_t>(width);
+    pos_ += width;
     if (!records_.empty()) records_.back().RecordReadSize += static_cast<int32_t>(width);
     return at;
   }
@@ -99,7 +99,7 @@ void NetReader::TakeFailed(int64_t width, Field field) {
   const FieldMessages& m = kMessages[static_cast<size_t>(field)];
   bool inBody = width >= 0 && int64_t(buffer_.size()) - pos_ >= width;
   // Past the body nothing moves; past the open record the bytes are consumed but not counted.
-  if (inBody) pos_ += static_cast<int32_t>(width);
+  if (inBody) pos_ += width;
   const char* text = inBody ? m.record : m.bounds;
   if (field == Field::Int) LogUtils::Log("{0}{1}", text, ActionId());
   else LogUtils::Log("{0}", text);
@@ -123,7 +123,7 @@ std::optional<std::string> NetReader::GetString(int32_t length) {
 }
 
 std::optional<Bytes> NetReader::ReadBytes(int32_t length) {
-  int32_t before = pos_;
+  int64_t before = pos_;
   const uint8_t* at = Take(length, Field::Bytes);
   if (!at) {
     if (pos_ != before) return Bytes{};  // consumed past the record: an empty array
@@ -135,11 +135,11 @@ std::optional<Bytes> NetReader::ReadBytes(int32_t length) {
 int32_t NetReader::ReverseInt() { return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(GetInt()))); }
 
 uint8_t NetReader::GetRecordNumber() {
-  if (pos_ >= int32_t(buffer_.size())) {
+  if (pos_ >= int64_t(buffer_.size())) {
     LogUtils::Log(" Failed: 长度越界 NetReader: getRecordNumber");
     return 0;
   }
-  return buffer_[size_t(pos_++)];
+  return buffer_[static_cast<size_t>(pos_++)];
 }
 
 bool NetReader::RecordBegin() {
@@ -158,7 +158,7 @@ void NetReader::RecordEnd() {
   records_.pop_back();
   // A declared size below 4 skips nothing; a size past the body stops at its end.
   int64_t skip = std::max<int64_t>(0, int64_t(top.RecordSize) - top.RecordReadSize);
-  pos_ = static_cast<int32_t>(std::min<int64_t>(int64_t(buffer_.size()), pos_ + skip));
+  pos_ = std::min<int64_t>(int64_t(buffer_.size()), pos_ + skip);
   if (!records_.empty()) {
     int64_t counted = int64_t(records_.back().RecordReadSize) + std::max<int32_t>(0, top.RecordSize - 4);
     records_.back().RecordReadSize = static_cast<int32_t>(std::min<int64_t>(counted, INT32_MAX));

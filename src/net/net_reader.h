@@ -44,7 +44,7 @@ class NetReader {
   const std::optional<PackageHead>& Head() const { return head_; }
   // The JSON form's Data member as JSON text (see net/read_value.h).
   const std::optional<std::string>& Data() const { return data_; }
-  int32_t Position() const { return pos_; }
+  int32_t Position() const { return static_cast<int32_t>(pos_); }
 
   uint8_t GetByte() { return Read<uint8_t>(Field::Byte); }
   int8_t GetSByte() { return Read<int8_t>(Field::SByte); }
@@ -104,5 +104,8 @@ class NetReader {
   std::optional<std::string> data_;
   Bytes buffer_;
   std::vector<RECORDINFO> records_;
-  int32_t pos_ = 0;
+  // Wider than the records' counts on purpose: a store to a count (an
+  // int32_t) then cannot change the position, so the getters need not load
+  // it again after every field.
+  int64_t pos_ = 0;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <time.h>
 
 #include "app/event_manager.h"
 #include "app/events.h"
@@ -92,40 +92,70 @@ TEST(EventManager, AListenerRemovedBeforeThePumpMeansASilentDrop) {
   bus.AddListener(kA, sink.handler);
   EXPECT_TRUE(bus.QueueEvent(Simple(kA)));
   bus.RemoveListener(kA, sink.handler);
+  // The id queued last is remembered, but its emptied chain refuses new events.
+  EXPECT_FALSE(bus.QueueEvent(Simple(kA)));
+  EXPECT_EQ(log.Count(LogLevel::Error, "SkipEvent No One is listening this Event:11"), 1);
   log.Clear();
   EXPECT_TRUE(bus.Update(0));
   EXPECT_TRUE(sink.ids.empty());
   EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(EventManager, ABudgetOverrunDelaysButNeverReordersOrLoses) {
-  EventManager bus;
-  std::vector<std::string> order;
-  EventHandler slow([&](const EventPtr& e) {
-    size_t n = static_cast<const ErrorEvent&>(*e).Msg.size();
-    order.push_back(std::to_string(n));
-    // Only the second event is slow, so the budget runs out right after it
-    // however loaded the machine is.
-    if (n == 2) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  });
-  EventHandler fast([&](const EventPtr&) { order.push_back("late"); });
-  bus.AddListener(kA, slow);
-  bus.AddListener(kB, fast);
-  for (int i = 1; i <= 3; ++i) bus.QueueEvent(std::make_shared<ErrorEvent>(std::string(i, 'x'), kA));
-  EXPECT_FALSE(bus.Update(20));
-  EXPECT_EQ(order, (std::vector<std::string>{"1", "2"}));
-  bus.QueueEvent(Simple(kB));
-  EXPECT_TRUE(bus.Update(20));
-  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3", "late"}));
+// The budget's clock, driven by the handlers: each advances it by the
+// milliseconds it "takes". A plain function, as the bus calls its clock.
+timespec g_fakeNow{};
+int FakeClock(clockid_t, timespec* ts) {
+  *ts = g_fakeNow;
+  return 0;
+}
+void Advance(int millis) {
+  int64_t ns = int64_t(g_fakeNow.tv_sec) * 1000000000 + g_fakeNow.tv_nsec + int64_t(millis) * 1000000;
+  g_fakeNow = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-// After the last waiting event the answer is true however long it took.
-TEST(EventManager, TheLastWaitingEventEndsTheUpdateWithinBudget) {
-  EventManager bus;
-  EventHandler slow([](const EventPtr&) { std::this_thread::sleep_for(std::chrono::milliseconds(25)); });
-  bus.AddListener(kA, slow);
-  bus.QueueEvent(Simple(kA));
-  EXPECT_TRUE(bus.Update(20));
+// Events of kA carry in their message how long their handler takes. The
+// clock starts away from a whole second, so deadlines cross one.
+TEST(EventManager, TheBudgetStopsAfterTheFirstEventEndingPastItAndKeepsTheRestInOrder) {
+  struct Case {
+    const char* what;
+    int64_t budget;
+    std::vector<int> millis;         // the queued events' handler times
+    std::vector<int> firstDelivered;  // indices delivered by the first pump
+    bool firstResult;
+  };
+  const Case cases[] = {
+      {"15 ms handlers against 20 ms: two, then the third", 20, {15, 15, 15}, {0, 1}, false},
+      {"one handler longer than the whole budget stops the pump after it", 20, {25, 1, 1}, {0}, false},
+      {"19 ms in all stays within 20", 20, {5, 5, 9, 0}, {0, 1, 2, 3}, true},
+      {"the last waiting event may end past the budget", 20, {1, 30}, {0, 1}, true},
+      {"a single waiting event, however long", 20, {40}, {0}, true},
+      {"no budget: everything, however long", 0, {15, 15, 15}, {0, 1, 2}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_fakeNow = {1000, 993000000};
+    EventManager bus(&FakeClock);
+    std::vector<std::string> order;
+    EventHandler timed([&](const EventPtr& e) {
+      const std::string& msg = static_cast<const ErrorEvent&>(*e).Msg;
+      order.push_back(msg);
+      Advance(c.millis[std::stoul(msg)]);
+    });
+    EventHandler late([&](const EventPtr&) { order.push_back("late"); });
+    bus.AddListener(kA, timed);
+    bus.AddListener(kB, late);
+    for (size_t i = 0; i < c.millis.size(); ++i) bus.QueueEvent(std::make_shared<ErrorEvent>(std::to_string(i), kA));
+    EXPECT_EQ(bus.Update(c.budget), c.firstResult);
+    std::vector<std::string> expected;
+    for (int i : c.firstDelivered) expected.push_back(std::to_string(i));
+    EXPECT_EQ(order, expected);
+    // What is left goes first in the next pump, before what was queued since.
+    bus.QueueEvent(Simple(kB));
+    EXPECT_TRUE(bus.Update(0));
+    for (size_t i = c.firstDelivered.size(); i < c.millis.size(); ++i) expected.push_back(std::to_string(i));
+    expected.push_back("late");
+    EXPECT_EQ(order, expected);
+  }
 }
 
 // A listener added while its event is delivered runs from the next delivery
