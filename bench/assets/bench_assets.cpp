@@ -29,6 +29,7 @@
 #include "assets/support/temp_dir.h"
 #include "assets/versions.h"
 #include "engine/player.h"
+#include "support/bench_report.h"
 
 namespace {
 
@@ -170,67 +171,80 @@ uint32_t StatReadCrc(const std::string& path, off_t offset, size_t length, std::
 
 // The limit: loose, every file stat'ed, read and CRC'd; packed, the packed
 // file stat'ed and read once, each entry's bytes CRC'd.
-void BM_StatReadCrc(benchmark::State& state, bool packed, bool cold) {
+uint32_t StatReadCrcAll(bool packed, std::vector<unsigned char>& buf) {
   Fixture& f = *g_fixture;
-  std::vector<unsigned char> buf(1 << 20);
-  for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      DropCaches(packed);
-      state.ResumeTiming();
-    }
-    uint32_t sum = 0;
-    if (packed) {
-      // One stat and one sequential read (announced as such) of the packed
-      // file in large pieces, each entry's bytes CRC'd.
-      const std::string res = f.packedDir + "res";
-      struct stat st;
-      ::stat(res.c_str(), &st);
-      int fd = ::open(res.c_str(), O_RDONLY | O_CLOEXEC);
-      ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-      vesk::PackedFile table;
-      std::string error;
-      table.Load(res, &error);
-      const auto& entries = table.files();
-      off_t at = static_cast<off_t>(entries.front().offset);
-      size_t index = 0;
-      int64_t left = entries.front().len;
-      uLong crc = crc32(0L, Z_NULL, 0);
-      while (index < entries.size()) {
-        ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
-        if (got <= 0) break;
-        at += got;
-        for (ssize_t used = 0; used < got && index < entries.size();) {
-          auto take = static_cast<ssize_t>(std::min<int64_t>(left, got - used));
-          crc = crc32(crc, buf.data() + used, static_cast<uInt>(take));
-          used += take;
-          if ((left -= take) == 0) {
-            sum ^= static_cast<uint32_t>(crc);
-            crc = crc32(0L, Z_NULL, 0);
-            if (++index < entries.size()) left = entries[index].len;
-          }
-        }
-      }
-      ::close(fd);
-    } else {
-      for (size_t i = 1; i < f.list.size(); ++i) sum ^= StatReadCrc(f.looseDir + f.list[i].name, 0, kContentFileSize, buf);
-    }
-    benchmark::DoNotOptimize(sum);
+  uint32_t sum = 0;
+  if (!packed) {
+    for (size_t i = 1; i < f.list.size(); ++i) sum ^= StatReadCrc(f.looseDir + f.list[i].name, 0, kContentFileSize, buf);
+    return sum;
   }
+  // One stat and one sequential read (announced as such) of the packed
+  // file in large pieces, each entry's bytes CRC'd.
+  const std::string res = f.packedDir + "res";
+  struct stat st;
+  ::stat(res.c_str(), &st);
+  int fd = ::open(res.c_str(), O_RDONLY | O_CLOEXEC);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  vesk::PackedFile table;
+  std::string error;
+  table.Load(res, &error);
+  const auto& entries = table.files();
+  off_t at = static_cast<off_t>(entries.front().offset);
+  size_t index = 0;
+  int64_t left = entries.front().len;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (index < entries.size()) {
+    ssize_t got = ::pread(fd, buf.data(), buf.size(), at);
+    if (got <= 0) break;
+    at += got;
+    for (ssize_t used = 0; used < got && index < entries.size();) {
+      auto take = static_cast<ssize_t>(std::min<int64_t>(left, got - used));
+      crc = crc32(crc, buf.data() + used, static_cast<uInt>(take));
+      used += take;
+      if ((left -= take) == 0) {
+        sum ^= static_cast<uint32_t>(crc);
+        crc = crc32(0L, Z_NULL, 0);
+        if (++index < entries.size()) left = entries[index].len;
+      }
+    }
+  }
+  ::close(fd);
+  return sum;
 }
 
-// What the updater runs: the packed file's table, then the check of every listed file.
-void BM_UpdateCheck(benchmark::State& state, bool packed, bool cold) {
+// What the updater runs (the packed file's table, then the check of every
+// listed file) against the limit, in turns: each reads 160 MB, so with the
+// cache warm both are bound by memory traffic that other work on the machine
+// competes for, and separately timed runs moved apart by a third. Before
+// each turn the versions are forgotten and, for a cold check, the cache
+// dropped; a figure is the median of the repetitions' ratios.
+std::map<std::string, std::vector<double>> g_checkOverLimit;
+
+void BM_UpdateCheckVsStatReadCrc(benchmark::State& state, const std::string& kind, bool packed, bool cold) {
   Fixture& f = *g_fixture;
   const std::string& folder = packed ? f.packedDir : f.looseDir;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (cold) DropCaches(packed);
-    vesk::Versions::Reset();
-    state.ResumeTiming();
-    vesk::Versions::LoadDisk(folder + "res");
-    if (!vesk::Versions::FilesToFetch(folder, f.list).empty()) state.SkipWithError("a file held whole was found missing");
-  }
+  std::vector<unsigned char> buf(1 << 20);
+  bench_support::TimeInTurnsPrepared(
+      state, g_checkOverLimit[kind],
+      [&] {
+        if (cold) DropCaches(packed);
+        vesk::Versions::Reset();
+        return true;
+      },
+      [&] {
+        vesk::Versions::LoadDisk(folder + "res");
+        if (vesk::Versions::FilesToFetch(folder, f.list).empty()) return true;
+        state.SkipWithError("a file held whole was found missing");
+        return false;
+      },
+      [&] {
+        if (cold) DropCaches(packed);
+        return true;
+      },
+      [&] {
+        benchmark::DoNotOptimize(StatReadCrcAll(packed, buf));
+        return true;
+      });
 }
 
 // Keeps each benchmark's real time per iteration while printing as usual.
@@ -259,20 +273,22 @@ int main(int argc, char** argv) {
   const std::vector<std::string> checks{"packed_warm", "packed_cold", "loose_warm", "loose_cold"};
   for (const std::string& c : checks) {
     const bool packed = c.rfind("packed", 0) == 0, cold = c.find("cold") != std::string::npos;
-    benchmark::RegisterBenchmark(("StatReadCrc_" + c).c_str(), [=](benchmark::State& st) { BM_StatReadCrc(st, packed, cold); })
-        ->Iterations(cold ? 3 : 8)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("UpdateCheck_" + c).c_str(), [=](benchmark::State& st) { BM_UpdateCheck(st, packed, cold); })
-        ->Iterations(cold ? 3 : 8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("UpdateCheckVsStatReadCrc_" + c).c_str(),
+                                 [=](benchmark::State& st) { BM_UpdateCheckVsStatReadCrc(st, c, packed, cold); })
+        ->Iterations(cold ? 2 : 4)->Repetitions(cold ? 3 : 5)->UseRealTime()->Unit(benchmark::kMillisecond);
   }
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   auto& s = recorder.seconds;
   auto time = [&](const char* name) { return s.count(name) ? s[name] : 0.0; };
-  std::vector<std::string> names{"DownloadOurs", "DownloadCurl"};
-  for (const std::string& c : checks) names.insert(names.end(), {"StatReadCrc_" + c, "UpdateCheck_" + c});
-  for (const std::string& name : names)
-    if (time(name.c_str()) <= 0) {
-      std::fprintf(stderr, "bench_assets: %s did not run\n", name.c_str());
+  for (const char* name : {"DownloadOurs", "DownloadCurl"})
+    if (time(name) <= 0) {
+      std::fprintf(stderr, "bench_assets: %s did not run\n", name);
+      return 1;
+    }
+  for (const std::string& c : checks)
+    if (g_checkOverLimit[c].empty()) {
+      std::fprintf(stderr, "bench_assets: the %s update check did not run\n", c.c_str());
       return 1;
     }
   // Throughput ratio: ours / curl's (higher is better).
@@ -283,7 +299,7 @@ int main(int argc, char** argv) {
   // The update check against stat + read + crc32 of the same bytes (lower is better).
   for (const std::string& c : checks)
     std::printf("BENCH assets_update_check_%s_vs_stat_read_crc32 ratio=%.3f target=<=1.1\n", c.c_str(),
-                time(("UpdateCheck_" + c).c_str()) / time(("StatReadCrc_" + c).c_str()));
+                bench_support::Median(g_checkOverLimit[c]));
   benchmark::Shutdown();
   return 0;
 }

@@ -1,8 +1,8 @@
 // Per-frame HUD lookups by id against plain arrays, measured in the same run:
 // for 4,096 sprite ids, the sprite's atlas (GetSafeAltasBySpriteID) and its
 // version (GetSpriteAtlasVersion), against the same two checked reads of
-// std::vectors. Ids index flat arrays, so the ratio (baseline time / measured
-// time, higher is better) should stay near 1.
+// std::vectors, in turns. Ids index flat arrays, so the ratio (baseline time
+// / measured time, higher is better) should stay near 1.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,45 +44,67 @@ CAtlasMng& Manager() {
 
 // The same two lookups as checked reads of plain vectors: sprite id to atlas
 // id, atlas id to atlas.
-void BM_ArrayRead(benchmark::State& state) {
-  CAtlasMng& mng = Manager();
-  std::vector<int32_t> atlasOfSprite;
-  std::vector<UITexAtlas*> atlasById;
-  for (int32_t id = 1; id <= kSprites; ++id) atlasOfSprite.push_back(mng.GetAtlasIDBySpriteID(id));
-  for (int32_t id = 1; id <= kAtlases; ++id) atlasById.push_back(mng.GetAtlasByID(id));
-  auto atlasOf = [&](int32_t id) -> UITexAtlas* {
-    if (id < 1 || id > static_cast<int32_t>(atlasOfSprite.size())) return nullptr;
-    int32_t a = atlasOfSprite[static_cast<size_t>(id - 1)];
-    return a >= 1 && a <= static_cast<int32_t>(atlasById.size()) ? atlasById[static_cast<size_t>(a - 1)] : nullptr;
-  };
-  for (auto _ : state) {
+class ArrayLookups {
+ public:
+  explicit ArrayLookups(CAtlasMng& mng) : mng_(mng) {
+    for (int32_t id = 1; id <= kSprites; ++id) atlasOfSprite_.push_back(mng.GetAtlasIDBySpriteID(id));
+    for (int32_t id = 1; id <= kAtlases; ++id) atlasById_.push_back(mng.GetAtlasByID(id));
+  }
+  int64_t Pass() const {
     int64_t sum = 0;
     for (int32_t id = 1; id <= kSprites; ++id) {
       benchmark::DoNotOptimize(id);
-      UITexAtlas* versioned = atlasOf(id);
-      UITexAtlas* safe = atlasOf(id);
-      sum += (versioned ? versioned->m_nVersion : 0) + (safe ? safe : &mng.m_defTexAltas)->m_nAtlasID;
+      UITexAtlas* versioned = AtlasOf(id);
+      UITexAtlas* safe = AtlasOf(id);
+      sum += (versioned ? versioned->m_nVersion : 0) + (safe ? safe : &mng_.m_defTexAltas)->m_nAtlasID;
     }
-    benchmark::DoNotOptimize(sum);
+    return sum;
   }
-}
-BENCHMARK(BM_ArrayRead);
 
-void BM_LookupById(benchmark::State& state) {
-  CAtlasMng& mng = Manager();
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (int32_t id = 1; id <= kSprites; ++id) sum += mng.GetSpriteAtlasVersion(id) + mng.GetSafeAltasBySpriteID(id)->m_nAtlasID;
-    benchmark::DoNotOptimize(sum);
+ private:
+  UITexAtlas* AtlasOf(int32_t id) const {
+    if (id < 1 || id > static_cast<int32_t>(atlasOfSprite_.size())) return nullptr;
+    int32_t a = atlasOfSprite_[static_cast<size_t>(id - 1)];
+    return a >= 1 && a <= static_cast<int32_t>(atlasById_.size()) ? atlasById_[static_cast<size_t>(a - 1)] : nullptr;
   }
+  CAtlasMng& mng_;
+  std::vector<int32_t> atlasOfSprite_;
+  std::vector<UITexAtlas*> atlasById_;
+};
+
+int64_t LookupPass(CAtlasMng& mng) {
+  int64_t sum = 0;
+  for (int32_t id = 1; id <= kSprites; ++id) sum += mng.GetSpriteAtlasVersion(id) + mng.GetSafeAltasBySpriteID(id)->m_nAtlasID;
+  return sum;
 }
-BENCHMARK(BM_LookupById);
+
+// A pass of either takes about 10 us, so other work on the machine moves
+// two separately timed runs apart by a third: they run in turns, and the
+// figure is the median of the repetitions' ratios.
+std::vector<double> g_lookupOverArray;
+
+void BM_LookupByIdVsArrayRead(benchmark::State& state) {
+  CAtlasMng& mng = Manager();
+  const ArrayLookups arrays(mng);
+  bench_support::TimeInTurns(
+      state, g_lookupOverArray,
+      [&] {
+        benchmark::DoNotOptimize(LookupPass(mng));
+        return true;
+      },
+      [&] {
+        benchmark::DoNotOptimize(arrays.Pass());
+        return true;
+      });
+}
+BENCHMARK(BM_LookupByIdVsArrayRead)->Unit(benchmark::kMicrosecond)->Iterations(20000)->Repetitions(9);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_support::TimeCollector times = bench_support::RunAll(argc, argv);
-  double measured = times.Ns("BM_LookupById");
-  bench_support::PrintFigure("atlas_lookup_by_id", measured > 0 ? times.Ns("BM_ArrayRead") / measured : 0, ">=0.5");
+  bench_support::RunAll(argc, argv);
+  const double measuredOverLimit = bench_support::Median(g_lookupOverArray);
+  // A rate: the arrays' time over ours.
+  bench_support::PrintFigure("atlas_lookup_by_id", measuredOverLimit > 0 ? 1 / measuredOverLimit : 0, ">=0.5");
   return 0;
 }

@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "net/crypto/des_algorithm_new.h"
 #include "net/crypto/gzip_utils.h"
 #include "net/crypto/md5_utils.h"
+#include "support/bench_report.h"
 
 namespace {
 
@@ -143,32 +144,37 @@ void ZlibInflate(benchmark::State& state) {
   SetBytes(state);
 }
 
-// Keeps the best time per iteration (ns) of each benchmark over its repetitions,
-// which is the least disturbed by other work on the machine.
-class BestTimes : public benchmark::ConsoleReporter {
+// Keeps each benchmark's times per iteration (ns) over its repetitions. The
+// throughputs compare the best of each side, the least disturbed by other
+// work on the machine; the cipher's time against a fixed budget is the
+// median, which one repetition on a briefly idle core does not move (the
+// best swung by three quarters between runs on the shared machine).
+class RepetitionTimes : public benchmark::ConsoleReporter {
  public:
   // Without colour codes, so that the BENCH lines after the table start at the line start.
-  BestTimes() : ConsoleReporter(OO_Tabular) {}
+  RepetitionTimes() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      double& best =
-          m_best.try_emplace(run.run_name.function_name, std::numeric_limits<double>::infinity()).first->second;
-      best = std::min(best, run.GetAdjustedRealTime());
+      m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
   // Prints one figure when both of its benchmarks ran (a filter may skip some).
-  void Print(const char* figure, const std::string& numerator, const std::string& denominator, double scale,
-             const char* target) const {
-    auto n = m_best.find(numerator), d = m_best.find(denominator);
-    if (n == m_best.end() || (!denominator.empty() && d == m_best.end())) return;
-    double ratio = (denominator.empty() ? 1.0 : 1.0 / d->second) * n->second * scale;
-    std::printf("BENCH %s ratio=%.4f target=%s\n", figure, ratio, target);
+  void Print(const char* figure, const std::string& numerator, const std::string& denominator, const char* target) const {
+    auto n = m_times.find(numerator), d = m_times.find(denominator);
+    if (n == m_times.end() || d == m_times.end()) return;
+    std::printf("BENCH %s ratio=%.4f target=%s\n", figure, Best(n->second) / Best(d->second), target);
+  }
+  void PrintAgainstBudget(const char* figure, const std::string& name, double budgetNs, const char* target) const {
+    auto n = m_times.find(name);
+    if (n == m_times.end()) return;
+    std::printf("BENCH %s ratio=%.4f target=%s\n", figure, bench_support::Median(n->second) / budgetNs, target);
   }
 
  private:
-  std::map<std::string, double> m_best;
+  static double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+  std::map<std::string, std::vector<double>> m_times;
 };
 
 }  // namespace
@@ -183,20 +189,19 @@ int main(int argc, char** argv) {
                           {"ZlibDeflate", &ZlibDeflate},
                           {"GzipDecompressWrapper", &GzipDecompressWrapper},
                           {"ZlibInflate", &ZlibInflate}}) {
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(false);
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kNanosecond)->Repetitions(name == std::string("EncodePwd") ? 9 : 5);
   }
   benchmark::Initialize(&argc, argv);
-  BestTimes times;
+  RepetitionTimes times;
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
   std::fflush(stdout);
 
   // Throughput ratios are baseline time / wrapper time on the same bytes.
-  // The cipher against a 10 us limit; throughputs as baseline time over wrapper time on the same bytes.
-  times.Print("encodepwd_vs_10us_budget", "EncodePwd", "", 1.0 / 10000.0, "<=1 limit=budget");
-  times.Print("md5_throughput", "Md5OpenSsl", "Md5Wrapper", 1.0, ">=0.9");
-  times.Print("md5_request_text_vs_fetched_once", "Md5RequestTextWrapper", "Md5RequestTextFetchedOnce", 1.0, "<=1.1");
-  times.Print("gzip_compress_throughput", "ZlibDeflate", "GzipCompressWrapper", 1.0, ">=0.9");
-  times.Print("gzip_decompress_throughput", "ZlibInflate", "GzipDecompressWrapper", 1.0, ">=0.9");
+  times.PrintAgainstBudget("encodepwd_vs_10us_budget", "EncodePwd", 10000.0, "<=1 limit=budget");
+  times.Print("md5_throughput", "Md5OpenSsl", "Md5Wrapper", ">=0.9");
+  times.Print("md5_request_text_vs_fetched_once", "Md5RequestTextWrapper", "Md5RequestTextFetchedOnce", "<=1.1");
+  times.Print("gzip_compress_throughput", "ZlibDeflate", "GzipCompressWrapper", ">=0.9");
+  times.Print("gzip_decompress_throughput", "ZlibInflate", "GzipDecompressWrapper", ">=0.9");
   return 0;
 }

@@ -12,7 +12,9 @@
 //    allocations of the numbers' frames once their pools are warm.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -244,13 +246,61 @@ void BM_PlainVertexLoopWithNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVertexLoopWithNumbers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
-void BM_StillTitles(benchmark::State& state) {
-  Stage& s = TheStage();
-  // Standing still past two switch checks puts every title in the static batch.
-  s.player->Step(60 * 5);
-  for (auto _ : state) Stage::HudFrame();
+// The titles standing still (every one in the static batch) against moving
+// (every one in the dynamic batch, as in the moving figure). The HUD moves a
+// title between the batches only at its switch check, at most every 2 s of
+// the clock, by whether the title moved in the last second; so the clock
+// jumps to the next check, untimed, and the two states alternate in blocks
+// of frames tens of milliseconds apart. Each block is the median of its
+// frames' times (a frame delayed by other work on the machine does not move
+// it), and the figure is the median of the blocks' ratios.
+std::vector<double> g_stillOverMoving;
+int g_switchFrame = 0;
+
+double MedianFrameNs(int frames, const std::function<void()>& between) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ns;
+  for (int f = 0; f < frames; ++f) {
+    between();
+    const auto t0 = Clock::now();
+    Stage::HudFrame();
+    ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+  }
+  return bench_support::Median(ns);
 }
-BENCHMARK(BM_StillTitles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A check with every title having moved just before it: all go to the dynamic batch.
+void SwitchToDynamic(Stage& s) {
+  s.player->time().time += 2.5f;  // a check with nothing moved, which restarts the interval
+  Stage::HudFrame();
+  s.player->time().time += 1.5f;
+  s.Move(g_switchFrame++);
+  Stage::HudFrame();
+  s.player->time().time += 0.6f;  // past the interval, within a second of the move
+  s.Move(g_switchFrame++);
+  Stage::HudFrame();
+}
+
+// A check long after the last move: all go to the static batch.
+void SwitchToStatic(Stage& s) {
+  s.player->time().time += 2.5f;
+  Stage::HudFrame();
+  Stage::HudFrame();
+}
+
+void BM_StillTitlesVsMoving(benchmark::State& state) {
+  Stage& s = TheStage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SwitchToDynamic(s);
+    const double moving = MedianFrameNs(40, [&] { s.Move(g_switchFrame++); });
+    SwitchToStatic(s);
+    const double still = MedianFrameNs(200, [] {});
+    g_stillOverMoving.push_back(still / moving);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StillTitlesVsMoving)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // Allocations of the numbers' frames (the stream topped up, the renderer
 // updated), with the pools warm from the benchmark before.
@@ -293,11 +343,10 @@ int main(int argc, char** argv) {
   bench_support::TimeCollector times = bench_support::RunAll(argc, argv);
   const double moving = times.Ns("BM_MovingTitles");
   const double plain = times.Ns("BM_PlainVertexLoop");
-  const double still = times.Ns("BM_StillTitles");
-  std::printf("1000 titles: %d quads in meshes; moving %.3f ms, plain vertex loop %.3f ms, still %.4f ms per frame\n",
-              TheStage().QuadsInMeshes(), moving / 1e6, plain / 1e6, still / 1e6);
+  std::printf("1000 titles: %d quads in meshes; moving %.3f ms, plain vertex loop %.3f ms per frame\n",
+              TheStage().QuadsInMeshes(), moving / 1e6, plain / 1e6);
   bench_support::PrintFigure("hud_1000_moving_titles_vs_plain_vertex_loop", plain > 0 ? moving / plain : 0, "<=4");
-  bench_support::PrintFigure("hud_1000_still_titles_vs_moving", moving > 0 ? still / moving : 0, "<=0.1");
+  bench_support::PrintFigure("hud_1000_still_titles_vs_moving", bench_support::Median(g_stillOverMoving), "<=0.1");
   const size_t draws = Stage::Draws();
   const int meshes = Stage::MeshesInUse();
   std::printf("1000 titles over two atlases: %zu draw calls, %d meshes in use (atlas meshes and a font mesh per batch)\n",

@@ -8,9 +8,9 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,65 +151,100 @@ std::string CjkText(int count) {
   return text;
 }
 
-int g_growths = 0;
-
-void BM_FontAtlasRequests(benchmark::State& state) {
-  const std::string text = CjkText(3000);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto font = Font::FromFile(kCjkFont, 24);
-    // The face opens on first use; the baseline opens its face outside the
-    // timing too, so both measure adding glyphs only.
-    font->RequestCharactersInTexture("a", 24);
-    state.ResumeTiming();
-    font->RequestCharactersInTexture(text, 24);
-    benchmark::DoNotOptimize(font->texture()->version());
-    g_growths = font->atlasRebuildCount();
+// Both sides of the glyph figure, made afresh before every turn: our font
+// with an empty atlas, as a label's font is before its first text, and
+// SDL_ttf's own face, so neither finds glyphs cached by an earlier turn. Both
+// open their face from the same bytes in memory before the timing starts
+// (a font opens its face at its size when it is made).
+class GlyphSides {
+ public:
+  GlyphSides() {
+    std::FILE* f = std::fopen(kCjkFont, "rb");
+    if (f) {
+      std::fseek(f, 0, SEEK_END);
+      bytes_.resize(static_cast<size_t>(std::max(0L, std::ftell(f))));
+      std::fseek(f, 0, SEEK_SET);
+      if (std::fread(bytes_.data(), 1, bytes_.size(), f) != bytes_.size()) bytes_.clear();
+      std::fclose(f);
+    }
+    TTF_Init();  // held for the raw face; every font holds its own
   }
-  state.counters["atlas_growths"] = g_growths;
-}
+  ~GlyphSides() {
+    if (raw_) TTF_CloseFont(raw_);
+    TTF_Quit();
+  }
+  GlyphSides(const GlyphSides&) = delete;
+  GlyphSides& operator=(const GlyphSides&) = delete;
 
-void BM_RawTtfGlyphs(benchmark::State& state) {
-  // From memory, as Font opens its faces, so both read the font the same way.
-  std::FILE* f = std::fopen(kCjkFont, "rb");
-  std::vector<uint8_t> bytes;
-  for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-  if (f) std::fclose(f);
-  TTF_Init();
-  TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, 24);
-  for (auto _ : state) {
-    for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+  bool Reset() {
+    font_.reset();
+    if (raw_) TTF_CloseFont(raw_);
+    raw_ = nullptr;
+    if (bytes_.empty()) return false;
+    font_ = Font::FromBytes(bytes_, kCjkFont, kGlyphSize);
+    raw_ = TTF_OpenFontRW(SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size())), 1, kGlyphSize);
+    return font_ && font_->valid() && raw_;
+  }
+  // What a label's first text costs: its characters requested into the atlas.
+  bool Ours(const std::string& text) {
+    const bool ok = font_->RequestCharactersInTexture(text, kGlyphSize);
+    benchmark::DoNotOptimize(font_->texture()->version());
+    growths_ = font_->atlasRebuildCount();
+    return ok;
+  }
+  // SDL_ttf's metrics and blended rendering of the same glyphs, nothing kept.
+  bool Raw(char32_t first, int count) {
+    for (char32_t c = first; c < first + static_cast<char32_t>(count); ++c) {
       int minx, maxx, miny, maxy, adv;
-      TTF_GlyphMetrics32(font, c, &minx, &maxx, &miny, &maxy, &adv);
-      SDL_Surface* s = TTF_RenderGlyph32_Blended(font, c, SDL_Color{255, 255, 255, 255});
+      TTF_GlyphMetrics32(raw_, c, &minx, &maxx, &miny, &maxy, &adv);
+      SDL_Surface* s = TTF_RenderGlyph32_Blended(raw_, c, SDL_Color{255, 255, 255, 255});
+      if (!s) return false;
       SDL_FreeSurface(s);
     }
+    return true;
   }
-  TTF_CloseFont(font);
-  TTF_Quit();
+  int growths() const { return growths_; }
+
+  static constexpr int kGlyphSize = 24;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::shared_ptr<Font> font_;
+  TTF_Font* raw_ = nullptr;
+  int growths_ = 0;
+};
+
+// Both rasterise the same glyphs with the same library, so load from other
+// work falls on both alike only when they run in turns; the figure is the
+// median ratio of the repetitions.
+constexpr int kCjkGlyphs = 3000;
+std::vector<double> g_glyphRatios;
+int g_growths = 0;
+
+void BM_FontAtlasVsRawTtf(benchmark::State& state) {
+  GlyphSides sides;
+  const std::string text = CjkText(kCjkGlyphs);
+  bench_support::TimeInTurns(
+      state, g_glyphRatios, [&] { return sides.Ours(text); }, [&] { return sides.Raw(0x4E00, kCjkGlyphs); },
+      [&] { return sides.Reset(); });
+  g_growths = sides.growths();
 }
 
 BENCHMARK(BM_HudVertexPathVsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(7);
 BENCHMARK(BM_SdlRasteriser)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FontAtlasRequests)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_RawTtfGlyphs)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_FontAtlasVsRawTtf)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   auto times = bench_support::RunAll(argc, argv);
-  auto ratio = [&](const char* ours, const char* limit) {
-    double a = times.Ns(ours), b = times.Ns(limit);
-    return b > 0 ? a / b : 0.0;
-  };
   double vertices = bench_support::Median(g_vertexRatios);
   if (!VertexPathsAgree()) {
     std::printf("the plain loop and the vertex path made different vertices\n");
     vertices = 0;
   }
   bench_support::PrintFigure("render_hud_vertex_path_vs_plain_loop", vertices, "<=1.5");
-  bench_support::PrintFigure("render_font_atlas_3000_cjk_vs_sdl_ttf", ratio("BM_FontAtlasRequests", "BM_RawTtfGlyphs"),
-                             "<=1.15");
+  bench_support::PrintFigure("render_font_atlas_3000_cjk_vs_sdl_ttf", bench_support::Median(g_glyphRatios), "<=1.15");
   bench_support::PrintInfo("render_sdl_rasteriser_100000_quads", times.Ns("BM_SdlRasteriser") / 1e6,
                            "ms per frame of SDL's software renderer drawing the same vertices (not ours)");
   bench_support::PrintInfo("render_font_atlas_growths", g_growths, "atlas growths for 3000 CJK glyphs at 24 px");

@@ -85,6 +85,39 @@ void TimeInTurns(benchmark::State& state, std::vector<double>& ratios, Measured 
   TimeInTurns(state, ratios, measured, limit, [] { return true; });
 }
 
+// The same where each side needs its own untimed preparation before every
+// turn (a cache dropped for a cold read, state forgotten): `prepareMeasured`
+// runs before each `measured`, `prepareLimit` before each `limit`. Any of
+// them returns false to stop (a step that skipped the benchmark with its own
+// message keeps it).
+template <class PrepareMeasured, class Measured, class PrepareLimit, class Limit>
+void TimeInTurnsPrepared(benchmark::State& state, std::vector<double>& ratios, PrepareMeasured prepareMeasured,
+                         Measured measured, PrepareLimit prepareLimit, Limit limit) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration measuredTime{}, limitTime{};
+  bool measuredFirst = true;
+  auto timed = [](auto& step, Clock::duration& total) {
+    const auto t0 = Clock::now();
+    const bool ok = step();
+    total += Clock::now() - t0;
+    return ok;
+  };
+  for (auto _ : state) {
+    bool ok = true;
+    for (int turn = 0; turn < 2 && ok; ++turn) {
+      const bool ours = (turn == 0) == measuredFirst;
+      ok = ours ? prepareMeasured() && timed(measured, measuredTime) : prepareLimit() && timed(limit, limitTime);
+    }
+    if (!ok) {
+      if (!state.error_occurred()) state.SkipWithError("a step failed");
+      return;
+    }
+    measuredFirst = !measuredFirst;
+  }
+  if (limitTime.count() > 0)
+    ratios.push_back(std::chrono::duration<double>(measuredTime) / std::chrono::duration<double>(limitTime));
+}
+
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

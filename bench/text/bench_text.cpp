@@ -46,70 +46,92 @@ const std::vector<std::string>& Utf8Words() {
 }
 
 // As a label shapes its text: into a buffer it keeps.
-void ShapeWords(benchmark::State& state) {
-  std::u32string out;
-  for (auto _ : state) {
-    for (const auto& w : Words()) {
-      ArabicUtils::ToEx(w, out);
-      benchmark::DoNotOptimize(out.data());
-      benchmark::ClobberMemory();
-    }
+void ShapePass(std::u32string& out) {
+  for (const auto& w : Words()) {
+    ArabicUtils::ToEx(w, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
 }
 
 // What a script pays per call: UTF-8 in and out, a new text each time.
-void ShapeUtf8Words(benchmark::State& state) {
-  for (auto _ : state)
-    for (const auto& w : Utf8Words()) benchmark::DoNotOptimize(ArabicUtils::ToEx(std::string_view(w)));
+void ShapeUtf8Pass() {
+  for (const auto& w : Utf8Words()) benchmark::DoNotOptimize(ArabicUtils::ToEx(std::string_view(w)));
 }
 
-// One lookup per character of a table over the Arabic block, characters
-// outside it kept.
-void TableLookupPerCharacter(benchmark::State& state) {
-  std::array<char32_t, 256> table{};
-  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char32_t>(0xFE70 + i);
-  std::u32string out(16, U'\0');
-  for (auto _ : state) {
-    for (const auto& w : Words()) {
-      for (size_t i = 0; i < w.size(); ++i) {
-        char32_t c = w[i];
-        out[i] = c >= 0x0600 && c <= 0x06FF ? table[c - 0x0600] : c;
-      }
-      benchmark::DoNotOptimize(out.data());
-      benchmark::ClobberMemory();
-    }
+// A table over the Arabic block, characters outside it kept.
+struct LookupTable {
+  std::array<char32_t, 256> entries{};
+  LookupTable() {
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<char32_t>(0xFE70 + i);
+  }
+  char32_t operator()(char32_t c) const { return c >= 0x0600 && c <= 0x06FF ? entries[c - 0x0600] : c; }
+};
+
+// One lookup per character of the same words.
+void LookupPass(const LookupTable& table, std::u32string& out) {
+  for (const auto& w : Words()) {
+    for (size_t i = 0; i < w.size(); ++i) out[i] = table(w[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
 }
 
 // The same lookup on the path a script's call takes: UTF-8 read into
 // characters, looked up, written back as a new text.
-void TableLookupPerCharacterUtf8(benchmark::State& state) {
-  std::array<char32_t, 256> table{};
-  for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char32_t>(0xFE70 + i);
-  for (auto _ : state) {
-    for (const auto& w : Utf8Words()) {
-      std::u32string chars = util::ToCodePoints(w);
-      for (char32_t& c : chars) c = c >= 0x0600 && c <= 0x06FF ? table[c - 0x0600] : c;
-      benchmark::DoNotOptimize(engine::ToUtf8(chars));
-    }
+void LookupUtf8Pass(const LookupTable& table) {
+  for (const auto& w : Utf8Words()) {
+    std::u32string chars = util::ToCodePoints(w);
+    for (char32_t& c : chars) c = table(c);
+    benchmark::DoNotOptimize(engine::ToUtf8(chars));
   }
 }
 
-BENCHMARK(ShapeWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShapeUtf8Words)->Unit(benchmark::kMillisecond);
-BENCHMARK(TableLookupPerCharacter)->Unit(benchmark::kMillisecond);
-BENCHMARK(TableLookupPerCharacterUtf8)->Unit(benchmark::kMillisecond);
+// Each figure's two sides run in turns (load from other work falls on both
+// alike, where separately timed runs drifted apart by a quarter and more);
+// the figure is the median of the repetitions' ratios.
+std::vector<double> g_shapeRatios, g_utf8Ratios;
+
+void BM_ShapeWordsVsTableLookup(benchmark::State& state) {
+  const LookupTable table;
+  std::u32string shaped, looked(16, U'\0');
+  bench_support::TimeInTurns(
+      state, g_shapeRatios,
+      [&] {
+        ShapePass(shaped);
+        return true;
+      },
+      [&] {
+        LookupPass(table, looked);
+        return true;
+      });
+}
+
+void BM_ShapeUtf8WordsVsTableLookup(benchmark::State& state) {
+  const LookupTable table;
+  bench_support::TimeInTurns(
+      state, g_utf8Ratios,
+      [] {
+        ShapeUtf8Pass();
+        return true;
+      },
+      [&] {
+        LookupUtf8Pass(table);
+        return true;
+      });
+}
+
+BENCHMARK(BM_ShapeWordsVsTableLookup)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(7);
+BENCHMARK(BM_ShapeUtf8WordsVsTableLookup)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(7);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto times = bench_support::RunAll(argc, argv);
-  double limit = times.Ns("TableLookupPerCharacter");
-  if (limit <= 0) return 1;
-  bench_support::PrintFigure("uyghur_shaping_100k_words_vs_table_lookup", times.Ns("ShapeWords") / limit, "<=3");
-  const double utf8Limit = times.Ns("TableLookupPerCharacterUtf8");
-  if (utf8Limit <= 0) return 1;
-  bench_support::PrintFigure("uyghur_shaping_100k_utf8_words_vs_table_lookup", times.Ns("ShapeUtf8Words") / utf8Limit,
+  // The words are made before the timing.
+  Utf8Words();
+  bench_support::RunAll(argc, argv);
+  bench_support::PrintFigure("uyghur_shaping_100k_words_vs_table_lookup", bench_support::Median(g_shapeRatios), "<=3");
+  bench_support::PrintFigure("uyghur_shaping_100k_utf8_words_vs_table_lookup", bench_support::Median(g_utf8Ratios),
                              "<=3");
   return 0;
 }

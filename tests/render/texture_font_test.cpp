@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -44,6 +46,34 @@ TEST(TextureTest, BytesThatAreNotAnImageGiveNullAndALogLine) {
   EXPECT_EQ(Texture2D::FromPNG(cut, "cut.png"), nullptr);
   EXPECT_EQ(Texture2D::FromPNG({}, "empty.png"), nullptr);
   EXPECT_TRUE(log.Contains("texture \"empty.png\" does not decode as an image (0 bytes): no data"));
+}
+
+// A block written where it lies partly or wholly outside keeps only the part
+// inside, each texel where a checked per-texel write would put it.
+TEST(TextureTest, BlockWritesAreClippedToTheTexture) {
+  struct Case {
+    const char* what;
+    int x, y, w, h;
+  };
+  const Case cases[] = {
+      {"inside", 1, 1, 3, 2},
+      {"over the left and bottom edges", -2, -1, 4, 3},
+      {"over the right and top edges", 4, 3, 4, 4},
+      {"larger than the texture", -1, -1, 8, 7},
+      {"wholly to the right", 6, 0, 2, 2},
+      {"wholly below", 0, -3, 2, 2},
+      {"empty", 2, 2, 0, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rgba32> block;
+    for (int i = 0; i < c.w * c.h; ++i) block.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(100 + i), 7, 255});
+    auto blockWrite = Texture2D::FromPixels(6, 5, std::vector<Rgba32>(30, {1, 1, 1, 1}));
+    auto texelWrites = Texture2D::FromPixels(6, 5, std::vector<Rgba32>(30, {1, 1, 1, 1}));
+    blockWrite->SetPixels(c.x, c.y, c.w, c.h, block.data());
+    for (int row = 0; row < c.h; ++row)
+      for (int col = 0; col < c.w; ++col) texelWrites->SetPixel(c.x + col, c.y + row, block[static_cast<size_t>(row * c.w + col)]);
+    EXPECT_EQ(blockWrite->GetPixels(), texelWrites->GetPixels()) << c.what;
+  }
 }
 
 TEST(FontTest, FileThatIsNotAFontGivesAnEmptyFont) {
@@ -118,6 +148,62 @@ TEST(FontTest, AtlasGrowsAndTellsSubscribers) {
   ASSERT_TRUE(font->GetCharacterInfo(U'一', after, 32));
   EXPECT_EQ(after.advance, before.advance);
   EXPECT_NE(after.uvTopRight.x, before.uvTopRight.x) << "texture coordinates follow the bigger atlas";
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string s;
+  s += static_cast<char>(0xE0 | (c >> 12));
+  s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  s += static_cast<char>(0x80 | (c & 0x3F));
+  return s;
+}
+
+// The coverage of a glyph's box in the atlas, top row first; empty when a
+// texel of it is not white (glyphs are white, their coverage in alpha).
+std::vector<uint8_t> GlyphCoverage(const Font& font, char32_t ch, int size) {
+  CharacterInfo info;
+  if (!font.GetCharacterInfo(ch, info, size)) return {};
+  const Texture2D& tex = *font.texture();
+  const int x0 = static_cast<int>(std::lround(info.uvBottomLeft.x * tex.width()));
+  const int y0 = static_cast<int>(std::lround(info.uvBottomLeft.y * tex.height()));
+  std::vector<uint8_t> out;
+  for (int y = info.glyphHeight() - 1; y >= 0; --y)
+    for (int x = 0; x < info.glyphWidth(); ++x) {
+      const Rgba32 t = tex.GetPixel(x0 + x, y0 + y);
+      if (t.r != 255 || t.g != 255 || t.b != 255) return {};
+      out.push_back(t.a);
+    }
+  return out;
+}
+
+// Every re-pack moves the glyphs already in the atlas: the one that did not
+// fit (added while the atlas grows), those before it, and those moved by
+// earlier growths must all keep their pixels, whichever way the atlas grew
+// (glyph by glyph, or at once for a long request).
+TEST(FontTest, GlyphPixelsSurviveEveryRepack) {
+  constexpr int kSize = 32, kCount = 160;
+  auto oneByOne = Font::FromFile(kCjkFont, kSize);
+  auto atOnce = Font::FromFile(kCjkFont, kSize);
+  ASSERT_TRUE(oneByOne->valid());
+  std::vector<std::vector<uint8_t>> whenAdded;
+  std::string all;
+  for (char32_t c = 0x4E00; c < 0x4E00 + kCount; ++c) {
+    ASSERT_TRUE(oneByOne->RequestCharactersInTexture(Utf8Of(c), kSize));
+    whenAdded.push_back(GlyphCoverage(*oneByOne, c, kSize));
+    all += Utf8Of(c);
+  }
+  ASSERT_TRUE(atOnce->RequestCharactersInTexture(all, kSize));
+  EXPECT_GE(oneByOne->atlasRebuildCount(), 2) << "the atlas grew while glyphs were added one at a time";
+  int covered = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const char32_t c = 0x4E00 + static_cast<char32_t>(i);
+    const std::vector<uint8_t> now = GlyphCoverage(*oneByOne, c, kSize);
+    ASSERT_FALSE(whenAdded[static_cast<size_t>(i)].empty()) << "U+" << std::hex << static_cast<uint32_t>(c);
+    EXPECT_EQ(now, whenAdded[static_cast<size_t>(i)]) << "U+" << std::hex << static_cast<uint32_t>(c) << " after the re-packs";
+    EXPECT_EQ(GlyphCoverage(*atOnce, c, kSize), now) << "U+" << std::hex << static_cast<uint32_t>(c) << " added at once";
+    covered += std::count_if(now.begin(), now.end(), [](uint8_t a) { return a > 128; }) > 0;
+  }
+  EXPECT_EQ(covered, kCount) << "every glyph has ink";
 }
 
 TEST(FontTest, Utf8DecodingReplacesMalformedBytes) {

@@ -190,51 +190,61 @@ bool Font::AddGlyph(char32_t ch, int size, FontStyle style) {
   g.info.maxY = maxy;
   g.info.advance = advance;
   if (maxx > minx && maxy > miny) {
-    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(face->font, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
-    if (!rendered) return false;
-    // Blended glyphs come as 32-bit pixels with alpha; anything else is
-    // converted first (reading the alpha in place saves a copy per glyph).
-    SDL_Surface* pixels = rendered;
-    if (rendered->format->BytesPerPixel != 4 || rendered->format->Amask == 0) {
-      pixels = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(rendered);
-      if (!pixels) return false;
-    }
-    const Uint8 alphaShift = pixels->format->Ashift;
-    // SDL_ttf puts the pen at x = max(0, -minX) and the baseline at the ascent.
-    const int penX = minx < 0 ? -minx : 0, baseline = TTF_FontAscent(face->font);
     g.w = maxx - minx;
     g.h = maxy - miny;
-    g.alpha.assign(static_cast<size_t>(g.w) * static_cast<size_t>(g.h), 0);
-    SDL_LockSurface(pixels);
-    // Columns of the glyph box that lie inside the surface.
-    const int x0 = std::max(0, -(penX + minx)), x1 = std::min(g.w, pixels->w - (penX + minx));
-    for (int y = 0; y < g.h; ++y) {
-      const int sy = baseline - maxy + y;
-      if (sy < 0 || sy >= pixels->h) continue;
-      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                                        static_cast<ptrdiff_t>(sy) * pixels->pitch);
-      uint8_t* out = g.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(g.w);
-      for (int x = x0; x < x1; ++x) out[x] = static_cast<uint8_t>(row[penX + minx + x] >> alphaShift);
-    }
-    SDL_UnlockSurface(pixels);
-    SDL_FreeSurface(pixels);
+    if (!Rasterise(face, ch, g)) return false;
   }
   const Key key{ch, size, static_cast<int>(style)};
   if (g.w > 0 && !packer_.Place(g)) {
-    glyphs_.emplace(key, std::move(g));
-    if (!Grow()) {
+    Glyph& pending = glyphs_.emplace(key, g).first->second;
+    if (!Grow(0, &pending)) {
       glyphs_.erase(key);
       platform_log::Write(LogLevel::Error, "font \"" + name_ + "\": the glyph atlas is full at " +
                                                std::to_string(kMaxAtlas) + " pixels; character U+" +
                                                std::to_string(static_cast<uint32_t>(ch)) + " is left out");
       return false;
     }
+    // The re-packed atlas has a place for it but not yet its pixels.
+    texture_->SetPixels(pending.x, pending.y, pending.w, pending.h, block_.data());
     return true;
   }
-  Blit(g);
+  if (g.w > 0) texture_->SetPixels(g.x, g.y, g.w, g.h, block_.data());
   UpdateUv(g);
-  glyphs_.emplace(key, std::move(g));
+  glyphs_.emplace(key, g);
+  return true;
+}
+
+bool Font::Rasterise(Face* face, char32_t ch, const Glyph& g) {
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(face->font, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
+  if (!rendered) return false;
+  // Blended glyphs come as 32-bit pixels with alpha; anything else is
+  // converted first (reading the alpha in place saves a copy per glyph).
+  SDL_Surface* pixels = rendered;
+  if (rendered->format->BytesPerPixel != 4 || rendered->format->Amask == 0) {
+    pixels = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
+    if (!pixels) return false;
+  }
+  const Uint8 alphaShift = pixels->format->Ashift;
+  // SDL_ttf puts the pen at x = max(0, -minX) and the baseline at the ascent.
+  const int penX = g.info.minX < 0 ? -g.info.minX : 0, baseline = TTF_FontAscent(face->font);
+  // Coverage straight into white texels, bottom row first as the texture
+  // keeps them; what lies outside the surface stays clear.
+  block_.assign(static_cast<size_t>(g.w) * static_cast<size_t>(g.h), Rgba32{255, 255, 255, 0});
+  SDL_LockSurface(pixels);
+  // Columns of the glyph box that lie inside the surface.
+  const int left = penX + g.info.minX;
+  const int x0 = std::max(0, -left), x1 = std::min(g.w, pixels->w - left);
+  for (int y = 0; y < g.h; ++y) {
+    const int sy = baseline - g.info.maxY + y;
+    if (sy < 0 || sy >= pixels->h) continue;
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                                      static_cast<ptrdiff_t>(sy) * pixels->pitch) + left;
+    Rgba32* out = block_.data() + static_cast<size_t>(g.h - 1 - y) * static_cast<size_t>(g.w);
+    for (int x = x0; x < x1; ++x) out[x].a = static_cast<uint8_t>(row[x] >> alphaShift);
+  }
+  SDL_UnlockSurface(pixels);
+  SDL_FreeSurface(pixels);
   return true;
 }
 
@@ -252,19 +262,6 @@ bool Font::Packer::Place(Glyph& g) {
   return true;
 }
 
-void Font::Blit(const Glyph& g) {
-  // Bitmaps are top row first; the texture keeps its bottom row first. One
-  // block copy per glyph instead of a checked call per pixel.
-  thread_local std::vector<Rgba32> block;
-  block.resize(static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
-  for (int y = 0; y < g.h; ++y) {
-    const uint8_t* in = g.alpha.data() + static_cast<size_t>(g.h - 1 - y) * static_cast<size_t>(g.w);
-    Rgba32* out = block.data() + static_cast<size_t>(y) * static_cast<size_t>(g.w);
-    for (int x = 0; x < g.w; ++x) out[x] = {255, 255, 255, in[x]};
-  }
-  texture_->SetPixels(g.x, g.y, g.w, g.h, block.data());
-}
-
 void Font::UpdateUv(Glyph& g) {
   const float W = static_cast<float>(texture_->width()), H = static_cast<float>(texture_->height());
   if (g.w == 0) {
@@ -278,7 +275,7 @@ void Font::UpdateUv(Glyph& g) {
   g.info.uvTopRight = {u1, v1};
 }
 
-bool Font::Grow(int64_t room) {
+bool Font::Grow(int64_t room, const Glyph* pending) {
   // Tallest first packs shelves tightly; the size doubles until everything
   // fits. Nothing changes when even the largest atlas is too small.
   std::vector<Glyph*> order;
@@ -304,11 +301,19 @@ bool Font::Grow(int64_t room) {
     if (fits && static_cast<int64_t>(w) * h - used >= room) break;
   }
   packer_ = trial;
+  // Every glyph moves from its old place to its new one, row by row; only
+  // the glyph being added has no pixels yet.
+  const std::vector<Rgba32> old = texture_->GetPixels();
+  const int oldWidth = texture_->width();
   texture_->Reinitialize(w, h);
-  for (auto& [key, g] : glyphs_) {
-    Blit(g);
-    UpdateUv(g);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Glyph& g = *order[i];
+    if (&g == pending) continue;
+    const auto [oldX, oldY] = before[i];
+    for (int row = 0; row < g.h; ++row)
+      texture_->SetPixels(g.x, g.y + row, g.w, 1, old.data() + static_cast<ptrdiff_t>(oldY + row) * oldWidth + oldX);
   }
+  for (auto& [key, g] : glyphs_) UpdateUv(g);
   ++rebuilds_;
   return true;
 }

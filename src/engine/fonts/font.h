@@ -71,9 +71,8 @@ class Font {
  private:
   struct Glyph {
     CharacterInfo info;
-    int w = 0, h = 0;            // bitmap size
-    int x = 0, y = 0;            // place in the atlas (bottom-left, in pixels)
-    std::vector<uint8_t> alpha;  // coverage, top row first
+    int w = 0, h = 0;  // bitmap size
+    int x = 0, y = 0;  // place in the atlas (bottom-left, in pixels)
   };
   using Key = std::tuple<char32_t, int, int>;
   struct Face;
@@ -87,11 +86,14 @@ class Font {
     int x = 0, y = 0, shelfHeight = 0;
     bool Place(Glyph& g);  // false when the glyph does not fit
   };
-  void Blit(const Glyph& g);
+  // Renders the glyph into block_ as the texels of its box (w x h, bottom row first).
+  bool Rasterise(Face* face, char32_t ch, const Glyph& g);
   void UpdateUv(Glyph& g);
   // Re-packs into a bigger atlas with at least `room` free pixels besides
-  // what the glyphs take; false (nothing changed) past the largest size.
-  bool Grow(int64_t room = 0);
+  // what the glyphs take, moving their pixels along; false (nothing changed)
+  // past the largest size. `pending`, a glyph just placed in glyphs_ whose
+  // pixels are not in the atlas yet, gets a place but no pixels.
+  bool Grow(int64_t room = 0, const Glyph* pending = nullptr);
 
   std::string name_;
   std::vector<uint8_t> bytes_;
@@ -101,6 +103,7 @@ class Font {
   std::shared_ptr<Texture2D> texture_;
   std::shared_ptr<Material> material_;
   Packer packer_;
+  std::vector<Rgba32> block_;  // the texels of the glyph being added
   int rebuilds_ = 0;
 };
 

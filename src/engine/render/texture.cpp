@@ -74,16 +74,13 @@ void Texture2D::SetPixel(int x, int y, Rgba32 c) {
 }
 
 void Texture2D::SetPixels(int x, int y, int w, int h, const Rgba32* block) {
-  for (int row = 0; row < h; ++row) {
-    const int ty = y + row;
-    if (ty < 0 || ty >= height_) continue;
-    for (int col = 0; col < w; ++col) {
-      const int tx = x + col;
-      if (tx < 0 || tx >= width_) continue;
-      pixels_[static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)] =
-          block[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)];
-    }
-  }
+  // The part of the block inside the texture, clipped once, then row by row.
+  const int col0 = std::max(0, -x), col1 = std::min(w, width_ - x);
+  const int row0 = std::max(0, -y), row1 = std::min(h, height_ - y);
+  if (col0 >= col1) return;
+  for (int row = row0; row < row1; ++row)
+    std::copy_n(block + static_cast<ptrdiff_t>(row) * w + col0, col1 - col0,
+                pixels_.data() + static_cast<ptrdiff_t>(y + row) * width_ + (x + col0));
 }
 
 void Texture2D::Reinitialize(int width, int height) {
