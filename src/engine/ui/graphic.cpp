@@ -64,7 +64,7 @@ bool Shadow::Changed() {
 void Shadow::AddCopy(VertexHelper& vh, const VertexHelper& source, Vec2 shift) const {
   // The copy goes first so that it draws beneath what is already there.
   const int offset = source.currentVertCount();
-  const Rgba32 ec = effectColor.ToRgba32();
+  const Rgba32 ec = effectColor->ToRgba32();
   for (int& i : vh.indices) i += offset;
   vh.verts.insert(vh.verts.begin(), source.verts.begin(), source.verts.end());
   vh.indices.insert(vh.indices.begin(), source.indices.begin(), source.indices.end());
