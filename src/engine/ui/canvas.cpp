@@ -251,7 +251,7 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
   ScreenRect bounds;
   bool haveBounds = false;
   if (g && g->isActiveAndEnabled() && !g->destroyPending()) {
-    const bool rebuilt = g->RebuildIfNeeded({rt->cachedRect.width, rt->cachedRect.height}, parts.effects);
+    const bool rebuilt = g->RebuildIfNeeded(rt->cachedRect, parts.effects);
     NoteOutsideState(*g);
     if (st.placedIndex >= placed_.size()) placed_.emplace_back();
     Placed& p = placed_[st.placedIndex++];

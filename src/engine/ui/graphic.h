@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/render/rect.h"
 #include "engine/ui/vertex_helper.h"
 #include "engine/watched.h"
 
@@ -78,8 +79,9 @@ class Graphic : public Behaviour {
   const VertexHelper& mesh() const { return mesh_; }
 
   // The canvas pass: rebuilds when something changed; true when it did.
-  // `effects`: whether the node has mesh effects to ask and run.
-  bool RebuildIfNeeded(Vec2 rectSize, bool effects = true);
+  // `rect`: the rectangle the vertices are built in (a new pivot moves it
+  // without resizing it). `effects`: whether the node has mesh effects.
+  bool RebuildIfNeeded(const Rect& rect, bool effects = true);
 
  protected:
   // Whether what the vertices are built from changed since the last build
@@ -91,7 +93,7 @@ class Graphic : public Behaviour {
 
  private:
   VertexHelper mesh_;
-  Vec2 builtSize_{-1, -1};
+  Rect builtRect_{0, 0, -1, -1};
   ColorF builtColor_{-1, -1, -1, -1};
   bool dirty_ = true;
   int rebuilds_ = 0;
