@@ -151,8 +151,10 @@ void RegisterCharts(lua::State& s) {
         if (vh) g.ModifyMesh(*vh);
       })
       .Params({"vh"})
-      .Property("topColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::topColor), lua::WatchedSetter<TextGradientColor>(&TextGradientColor::topColor))
-      .Property("bottomColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::bottomColor), lua::WatchedSetter<TextGradientColor>(&TextGradientColor::bottomColor));
+      .Property("topColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::topColor),
+                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::topColor))
+      .Property("bottomColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::bottomColor),
+                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::bottomColor));
   lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
       .BaseClass<engine::ui::Graphic>()
       .Function("SetEdgeWeights", &PolygonImage::SetEdgeWeights)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fonts/font.h"
 #include "engine/node.h"
 #include "engine/player.h"
-#include "engine/fonts/font.h"
 #include "engine/render/camera.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/render_device.h"
@@ -204,8 +204,9 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
   if (n->watcher() != rt) n->SetWatcher(rt);
   RectTransform::Walked& walked = rt->walked;
   if (!st.visitAll && !parentMoved && !rt->holdsChange() && walked.canvas == this &&
-      walked.itemsVersion == itemsVersion_ && walked.first == st.placedIndex && walked.alpha == frame.alpha && walked.interactable == frame.interactable &&
-      walked.blocks == frame.blocks && walked.clip == frame.clip && walked.parentRect == parentRect) {
+      walked.itemsVersion == itemsVersion_ && walked.first == st.placedIndex && walked.alpha == frame.alpha &&
+      walked.interactable == frame.interactable && walked.blocks == frame.blocks && walked.clip == frame.clip &&
+      walked.parentRect == parentRect) {
     st.placedIndex += walked.count;
     return;
   }
@@ -294,7 +295,8 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
 
   const Rect self = rt->cachedRect;
   for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, self, moved, frame, st);
-  walked = {this, itemsVersion_, first, st.placedIndex - first, entry.alpha, entry.interactable, entry.blocks, entry.clip, parentRect};
+  walked = {this, itemsVersion_, first, st.placedIndex - first, entry.alpha, entry.interactable,
+            entry.blocks, entry.clip, parentRect};
 }
 
 bool Canvas::OutsideStateChanged() {
