@@ -1,6 +1,7 @@
 // UI toolkit benchmarks, headless (SDL's rasteriser is not ours and is left out):
 //  - a screen of 500 elements (250 images, 250 texts) unchanged: the canvas
-//    pass of a frame, against the same pass with every graphic rebuilt;
+//    pass of a frame, against the same pass with every graphic rebuilt (the
+//    two in turns, so load falls on both alike);
 //  - one pointer event over 1,000 raycast targets, against a plain loop
 //    testing the same rectangles;
 //  - one text changed on the 500-element screen, against a full rebuild.
@@ -86,17 +87,25 @@ Scene& Targets() {
   return s;
 }
 
-void BM_UnchangedScreen(benchmark::State& state) {
-  Scene& s = Screen();
-  for (auto _ : state) Canvas::ForceUpdateCanvases();
+// The limit of both screen figures: the same pass with every graphic rebuilt.
+bool RebuiltPass() {
+  for (Graphic* g : Screen().graphics) g->SetAllDirty();
+  Canvas::ForceUpdateCanvases();
+  return true;
 }
 
-void BM_RebuiltScreen(benchmark::State& state) {
-  Scene& s = Screen();
-  for (auto _ : state) {
-    for (Graphic* g : s.graphics) g->SetAllDirty();
-    Canvas::ForceUpdateCanvases();
-  }
+// Measured and limit in turns (bench_support::TimeInTurns), median of the repetitions.
+std::vector<double> g_unchangedRatios, g_oneTextRatios;
+
+void BM_UnchangedScreen(benchmark::State& state) {
+  Screen();
+  bench_support::TimeInTurns(
+      state, g_unchangedRatios,
+      [] {
+        Canvas::ForceUpdateCanvases();
+        return true;
+      },
+      RebuiltPass);
 }
 
 void BM_OneTextChanged(benchmark::State& state) {
@@ -104,10 +113,14 @@ void BM_OneTextChanged(benchmark::State& state) {
   Text* t = s.texts[s.texts.size() / 2];
   const std::string a = "改变 A", b = "改变 B";
   bool flip = false;
-  for (auto _ : state) {
-    t->text = (flip = !flip) ? a : b;
-    Canvas::ForceUpdateCanvases();
-  }
+  bench_support::TimeInTurns(
+      state, g_oneTextRatios,
+      [&] {
+        t->text = (flip = !flip) ? a : b;
+        Canvas::ForceUpdateCanvases();
+        return true;
+      },
+      RebuiltPass);
 }
 
 void BM_PointerEvent(benchmark::State& state) {
@@ -137,9 +150,8 @@ void BM_PlainRectLoop(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_UnchangedScreen)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_RebuiltScreen)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_OneTextChanged)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_UnchangedScreen)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
+BENCHMARK(BM_OneTextChanged)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 BENCHMARK(BM_PointerEvent)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_PlainRectLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
@@ -149,11 +161,10 @@ int main(int argc, char** argv) {
   bench_support::TimeCollector c = bench_support::RunAll(argc, argv);
   // The collector keys runs by function name and arguments; MinTime is neither.
   auto ns = [&](const char* name) { return c.Ns(name); };
-  const double rebuilt = ns("BM_RebuiltScreen");
-  bench_support::PrintFigure("ui_unchanged_screen_500", rebuilt > 0 ? ns("BM_UnchangedScreen") / rebuilt : 0, "<=0.05");
+  bench_support::PrintFigure("ui_unchanged_screen_500", bench_support::Median(g_unchangedRatios), "<=0.05");
   bench_support::PrintFigure("ui_pointer_event_1000_targets",
                              ns("BM_PlainRectLoop") > 0 ? ns("BM_PointerEvent") / ns("BM_PlainRectLoop") : 0, "<=3");
-  bench_support::PrintFigure("ui_one_text_changed_500", rebuilt > 0 ? ns("BM_OneTextChanged") / rebuilt : 0, "<=0.2");
+  bench_support::PrintFigure("ui_one_text_changed_500", bench_support::Median(g_oneTextRatios), "<=0.2");
   benchmark::Shutdown();
   return 0;
 }

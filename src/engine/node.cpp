@@ -32,8 +32,17 @@ bool Node::activeInHierarchy() const {
   return true;
 }
 
+void Node::NotifyStructureChanged() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (n->watcher_) {
+      n->watcher_->NodeChanged();
+      return;
+    }
+}
+
 void Node::SetActive(bool active) {
   if (active_ == active) return;
+  NotifyStructureChanged();
   bool before = activeInHierarchy();
   active_ = active;
   bool after = activeInHierarchy();
@@ -83,9 +92,9 @@ Vec3 Node::InverseTransformPoint(Vec3 world) const {
 
 Vec3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Node::SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Node::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
-void Node::SetRotation(Quat world) { localRotation_ = parent_ ? parent_->rotation().Inverse() * world : world; }
+void Node::SetRotation(Quat world) { SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world); }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
   if (parent == parent_) return;
@@ -107,6 +116,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
   }
+  NotifyStructureChanged();
   if (wasActive != activeInHierarchy()) PropagateActive(!wasActive);
 }
 
@@ -133,9 +143,11 @@ void Node::SetSiblingIndex(int index) {
   int from = GetSiblingIndex();
   if (from < 0) return;
   int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+  if (to == from) return;
   auto self = std::move(list[from]);
   list.erase(list.begin() + from);
   list.insert(list.begin() + to, std::move(self));
+  if (parent_) parent_->NotifyStructureChanged();
 }
 
 void Node::Attach(std::unique_ptr<Component> c) {
@@ -146,6 +158,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     ++componentsVersion_;
   }
+  NotifyStructureChanged();
   if (auto* b = dynamic_cast<Behaviour*>(raw)) world_->RegisterBehaviour(b);
 }
 
@@ -160,6 +173,7 @@ void Component::Destroy() {
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (node()) node()->NotifyStructureChanged();
   if (node()) node()->world().OnBehaviourActivity(this);
 }
 

@@ -12,6 +12,16 @@ namespace engine {
 
 class World;
 
+// Told when something a node is drawn from changes: its transform, activity,
+// children or components (the UI toolkit redraws only what was told).
+class NodeWatcher {
+ public:
+  virtual void NodeChanged() = 0;
+
+ protected:
+  ~NodeWatcher() = default;
+};
+
 class Node final : public Object {
  public:
   // Creates a node in the current player's world, under `parent` when given.
@@ -40,11 +50,20 @@ class Node final : public Object {
 
   // Transform.
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (watcher_ && !(p == localPosition_)) watcher_->NodeChanged();
+    localPosition_ = p;
+  }
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
+  void SetLocalRotation(Quat q) {
+    if (watcher_ && !(q == localRotation_)) watcher_->NodeChanged();
+    localRotation_ = q;
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (watcher_ && !(s == localScale_)) watcher_->NodeChanged();
+    localScale_ = s;
+  }
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Quat rotation() const;
@@ -102,6 +121,17 @@ class Node final : public Object {
   void Destroy();
   World& world() const { return *world_; }
 
+  // One watcher per node (the UI sets its rectangle's); null for none.
+  NodeWatcher* watcher() const { return watcher_; }
+  void SetWatcher(NodeWatcher* watcher) { watcher_ = watcher; }
+  // Tells the watcher that something the node is drawn from changed.
+  void NotifyChanged() const {
+    if (watcher_) watcher_->NodeChanged();
+  }
+  // Tells the nearest watcher at or above the node: its activity, children or
+  // components changed, which a node not yet watched may also need drawn.
+  void NotifyStructureChanged() const;
+
   ~Node() override;
 
  private:
@@ -125,6 +155,7 @@ class Node final : public Object {
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   uint32_t componentsVersion_ = 0;
+  NodeWatcher* watcher_ = nullptr;
 };
 
 // Destroys a node or component at the end of the frame; null is ignored.

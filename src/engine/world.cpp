@@ -47,6 +47,7 @@ Node* World::CreateNode(std::string name, Node* parent) {
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(std::move(node));
+    parent->NotifyStructureChanged();
   } else {
     roots_.push_back(std::move(node));
   }
@@ -58,6 +59,7 @@ void World::MarkDestroy(Object* object) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   object->destroyPending_ = true;
   destroyQueue_.push_back(object->ref());
+  if (auto* c = dynamic_cast<Component*>(object); c && c->node()) c->node()->NotifyStructureChanged();
 }
 
 void World::RegisterBehaviour(Behaviour* b) {
@@ -187,6 +189,7 @@ std::unique_ptr<Node> World::Detach(Node* n) {
   auto& list = n->parent_ ? n->parent_->children_ : roots_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == n) {
+      if (n->parent_) n->parent_->NotifyStructureChanged();
       std::unique_ptr<Node> owned = std::move(*it);
       list.erase(it);
       n->parent_ = nullptr;
@@ -212,6 +215,7 @@ void World::DestroyImmediate(Object* object) {
         owned = std::move(*it);
         list.erase(it);
         ++owner->componentsVersion_;
+        owner->NotifyStructureChanged();
         break;
       }
     }

@@ -199,5 +199,5 @@ float EffectImageHudView::StackHeight(const Entry& e) const {
   const engine::Node* n = e.gameObj.Get();
   const engine::Node* imageNode = e.image ? e.image->node() : nullptr;
   const auto* rect = imageNode ? imageNode->GetComponent<engine::ui::RectTransform>() : nullptr;
-  return n && rect ? n->localScale().y * rect->sizeDelta.y : 0;
+  return n && rect ? n->localScale().y * rect->sizeDelta->y : 0;
 }

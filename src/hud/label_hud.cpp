@@ -66,7 +66,7 @@ void LabelHud::AddShown(const Shown& obj, engine::ColorF colour, float stay,
 }
 
 void LabelHud::Animate(Entry& e, float alpha, float scale) {
-  if (auto* label = e.label.Get()) label->color.a = alpha;
+  if (auto* label = e.label.Get()) label->SetAlpha(alpha);
   if (auto* rect = e.labelRectTrans.Get()) rect->sizeDelta = {scale, scale};
   if (auto* n = e.labelTrans.Get()) {
     const float shown = std::max(scale, 0.001f);

@@ -43,7 +43,7 @@ void AttrStarImage::UpdateDisplay() {
   for (size_t k = 0; k < markers_.size(); ++k)
     if (Image* m = markers_[k].Get()) m->SetEnabled(k < n);
   tips_.clear();
-  const float width = rectTransform()->sizeDelta.x;
+  const float width = rectTransform()->sizeDelta->x;
   for (size_t k = 0; k < n; ++k) {
     const float a = static_cast<float>(k) * static_cast<float>(Circle) / static_cast<float>(n) *
                     std::numbers::pi_v<float> / 180;

@@ -25,6 +25,7 @@
 #include "ui/scroll_rect_table.h"
 #include "ui/scroll_rect_navigation.h"
 #include "ui/text_gradient_color.h"
+#include "lua/watched_property.h"
 
 namespace lua {
 // A table's entry goes back to the scripts as the Lua value it was made from
@@ -118,7 +119,7 @@ void RegisterCharts(lua::State& s) {
       .Function("UpdateDisplay", &AttrStarImage::UpdateDisplay)
       .Function("Hide", &AttrStarImage::Hide)
       .Variable("Attributes", &AttrStarImage::Attributes)
-      .Property("Material", [](AttrStarImage& a) { return a.material; },
+      .Property("Material", [](AttrStarImage& a) { return a.material.value(); },
                 [](AttrStarImage& a, std::shared_ptr<engine::Material> m) { a.material = std::move(m); })
       .Variable("NodeImage", &AttrStarImage::NodeImage)
       .Variable("MaxValue", &AttrStarImage::MaxValue)
@@ -150,8 +151,10 @@ void RegisterCharts(lua::State& s) {
         if (vh) g.ModifyMesh(*vh);
       })
       .Params({"vh"})
-      .Variable("topColor", &TextGradientColor::topColor)
-      .Variable("bottomColor", &TextGradientColor::bottomColor);
+      .Property("topColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::topColor),
+                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::topColor))
+      .Property("bottomColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::bottomColor),
+                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::bottomColor));
   lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
       .BaseClass<engine::ui::Graphic>()
       .Function("SetEdgeWeights", &PolygonImage::SetEdgeWeights)

@@ -34,6 +34,8 @@ class PolygonImage : public engine::ui::Graphic {
 
   void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
   bool IsRaycastLocationValid(engine::Vec2 local) const override;
+  // The weights are a public list scripts change in place.
+  bool PollsOutsideState() const override { return true; }
 
  protected:
   bool ContentChanged() override { return built_ != edgeWeights.m_Weights; }

@@ -30,7 +30,7 @@ void ScaleWithScreen::Awake() {
   auto* rect = node()->GetComponent<engine::ui::RectTransform>();
   if (!rect || StandardSize.x == 0 || StandardSize.y == 0) return;
   const engine::Vec2 screen = ScreenSize();
-  rect->sizeDelta = {rect->sizeDelta.x * screen.x / StandardSize.x, rect->sizeDelta.y * screen.y / StandardSize.y};
+  rect->sizeDelta = {rect->sizeDelta->x * screen.x / StandardSize.x, rect->sizeDelta->y * screen.y / StandardSize.y};
 }
 
 void LumoScaler::Update() {
@@ -38,8 +38,8 @@ void LumoScaler::Update() {
   Start = false;
   std::function<void(engine::Node*)> scale = [&](engine::Node* at) {
     if (auto* rect = at->GetComponent<engine::ui::RectTransform>()) {
-      LogUtils::Log("{0}:({1}, {2})", at->name(), rect->sizeDelta.x, rect->sizeDelta.y);
-      rect->sizeDelta = {rect->sizeDelta.x * Factor.x, rect->sizeDelta.y * Factor.y};
+      LogUtils::Log("{0}:({1}, {2})", at->name(), rect->sizeDelta->x, rect->sizeDelta->y);
+      rect->sizeDelta = {rect->sizeDelta->x * Factor.x, rect->sizeDelta->y * Factor.y};
     }
     for (size_t i = 0; i < at->childCount(); ++i) scale(at->GetChild(i));
   };

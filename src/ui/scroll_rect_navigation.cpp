@@ -28,7 +28,7 @@ void ScrollRectNavigation::OnDestroy() {
 Vec3 ScrollRectNavigation::GetWidgetWorldPoint(RectTransform* item) const {
   const Vec2 size = item->size();
   const Vec3 local = item->node()->localPosition();
-  const Vec3 centre{local.x + (0.5f - item->pivot.x) * size.x, local.y + (0.5f - item->pivot.y) * size.y, local.z};
+  const Vec3 centre{local.x + (0.5f - item->pivot->x) * size.x, local.y + (0.5f - item->pivot->y) * size.y, local.z};
   engine::Node* parent = item->node()->parent();
   return parent ? parent->TransformPoint(centre) : centre;
 }

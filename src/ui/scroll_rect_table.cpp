@@ -35,13 +35,13 @@ Vec2 Flat(Vec3 v) { return {v.x, v.y}; }
 Vec2 CentreOf(RectTransform* copy) {
   const Vec2 size = copy->size();
   const Vec3 p = copy->node()->localPosition();
-  return {p.x + (0.5f - copy->pivot.x) * size.x, p.y + (0.5f - copy->pivot.y) * size.y};
+  return {p.x + (0.5f - copy->pivot->x) * size.x, p.y + (0.5f - copy->pivot->y) * size.y};
 }
 void PlaceCentre(RectTransform* copy, Vec2 centre) {
   const Vec2 size = copy->size();
   const Vec3 p = copy->node()->localPosition();
   copy->node()->SetLocalPosition(
-      {centre.x - (0.5f - copy->pivot.x) * size.x, centre.y - (0.5f - copy->pivot.y) * size.y, p.z});
+      {centre.x - (0.5f - copy->pivot->x) * size.x, centre.y - (0.5f - copy->pivot->y) * size.y, p.z});
 }
 void MoveBy(RectTransform* copy, Vec2 d) {
   const Vec3 p = copy->node()->localPosition();

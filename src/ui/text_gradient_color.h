@@ -10,8 +10,8 @@
 class TextGradientColor : public engine::ui::BaseMeshEffect {
  public:
   const char* TypeName() const override { return "TextGradientColor"; }
-  engine::Rgba32 topColor{255, 255, 255, 255};
-  engine::Rgba32 bottomColor{0, 0, 0, 255};
+  engine::Watched<engine::Rgba32> topColor{this, {255, 255, 255, 255}};
+  engine::Watched<engine::Rgba32> bottomColor{this, {0, 0, 0, 255}};
   void ModifyMesh(engine::ui::VertexHelper& vh) override;
   bool Changed() override;
 

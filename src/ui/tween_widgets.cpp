@@ -55,7 +55,7 @@ void TweenAlphaLumo::Cache() const {
 float TweenAlphaLumo::value() const {
   Cache();
   engine::ui::Graphic* g = _lumoElement.Get();
-  return g ? g->color.a : 1.0f;
+  return g ? g->color->a : 1.0f;
 }
 
 void TweenAlphaLumo::SetValue(float alpha) {

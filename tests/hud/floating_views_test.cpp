@@ -232,7 +232,7 @@ TEST_F(FloatingTest, EffectTextHudViewPoolsPerTemplateAndReplaysTweens) {
   EXPECT_EQ(view->live()[1]->PrefabName, "Normal") << "AddDefault uses the first template";
   EXPECT_EQ(critEntry.label->text, "999");
   EXPECT_EQ(critEntry.label->fontSize, 30) << "label size from the settings";
-  EXPECT_EQ(critEntry.label->color.a, 0) << "with CurveSwitch the alpha curve sets it";
+  EXPECT_EQ(critEntry.label->color->a, 0) << "with CurveSwitch the alpha curve sets it";
   EXPECT_EQ(critEntry.gameObj->parent(), parent);
   EXPECT_TRUE(critEntry.gameObj->activeSelf());
   EXPECT_EQ(critEntry.allGraphic.size(), 2u) << "the label and the spark";
@@ -271,10 +271,10 @@ TEST_F(FloatingTest, WithoutCurveSwitchTheTweensAloneAnimate) {
   });
   view->AddDefault("闪避", kWhite, 0.1f, {0, 0, 0}, canvas, kCentre, kCentre);
   const EffectTextEntry& e = *view->live()[0];
-  EXPECT_EQ(e.label->color.a, 1);
+  EXPECT_EQ(e.label->color->a, 1);
   StepUntil(Now() + 2.5);  // well into the movement
   EXPECT_EQ(e.gameObj->localScale(), (Vec3{1, 1, 1}));
-  EXPECT_EQ(e.label->color.a, 1) << "alpha left alone";
+  EXPECT_EQ(e.label->color->a, 1) << "alpha left alone";
   EXPECT_EQ(e.offset, 0) << "offset left alone";
   StepUntil(Now() + 1);
   EXPECT_TRUE(view->live().empty()) << "it still expires with the curves' end";

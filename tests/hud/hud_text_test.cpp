@@ -112,7 +112,7 @@ TEST_F(HudTextTest, CurvesGrowWaitRiseFadeAndPool) {
     }
     if (p.offset >= 0) EXPECT_NEAR(n->localPosition().y, p.offset, 1e-3);
     else EXPECT_GT(n->localPosition().y, 1);
-    EXPECT_NEAR(e.label->color.a, p.alpha, 0.08f);
+    EXPECT_NEAR(e.label->color->a, p.alpha, 0.08f);
   }
   StepUntil(t0 + 0.5 + 2.95);
   EXPECT_TRUE(hud->isVisible());

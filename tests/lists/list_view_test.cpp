@@ -70,7 +70,7 @@ class ListViewTest : public liststest::ListScreenTest {
       ASSERT_EQ(filledFor[item], index) << "shown but filled for another index";
       RectTransform* rt = copy->GetComponent<RectTransform>();
       ASSERT_EQ(rt->anchoredPosition().y, -list->ItemTop(index)) << index;
-      ASSERT_EQ(rt->sizeDelta.y, std::max(list->DataAt(index)->Height, 1.0f)) << index;
+      ASSERT_EQ(rt->sizeDelta->y, std::max(list->DataAt(index)->Height, 1.0f)) << index;
       ASSERT_LT(list->ItemTop(index), Scroll() + kViewH) << index << " is below the view";
       ASSERT_GT(list->ItemTop(index) + list->DataAt(index)->Height, Scroll()) << index << " is above the view";
       byIndex[index] = rt;
@@ -95,7 +95,7 @@ TEST_F(ListViewTest, VaryingHeightsAreStackedWithTheirSpacing) {
   const float tops[] = {0, 12, 34, 66, 108, 120};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(list->ItemTop(i), tops[i]) << i;
   EXPECT_EQ(list->ContentHeight(), 120 + 20 + kSpacing) << "the last item is followed by its spacing too";
-  EXPECT_EQ(content->sizeDelta.y, 142);
+  EXPECT_EQ(content->sizeDelta->y, 142);
   EXPECT_EQ(list->shownCopies(), 6);
   ExpectCopiesMatchTheView();
   // Heights changed in place by the owner of the data count after Refresh;

@@ -172,7 +172,7 @@ TEST_F(MeshGraphicsTest, TheGradientKeepsTheTextsAlpha) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.textAlpha);
     Text* text = AddText("Fading", "A", 0, 0, 200, 40, 24);
-    text->color.a = c.textAlpha;
+    text->SetAlpha(c.textAlpha);
     auto* gradient = text->node()->AddComponent<TextGradientColor>();
     gradient->topColor = {255, 220, 80, c.topAlpha};
     gradient->bottomColor = {200, 40, 20, 255};

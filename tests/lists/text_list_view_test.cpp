@@ -174,7 +174,7 @@ TEST_F(TextListTest, ALogSavedAsANodeTemplateWorksWhenBuiltAgain) {
 TEST_F(TextListTest, ALayoutGroupOnTheItemIsUpdatedWhenItIsFilled) {
   Node* row = MakeLine();
   auto* group = row->AddComponent<HorizontalLayoutGroup>();
-  group->padding.left = 12;
+  group->padding = {12, 0, 0, 0};
   group->childControlWidth = true;
   group->childControlHeight = true;
   lines->item = row;
@@ -184,13 +184,13 @@ TEST_F(TextListTest, ALayoutGroupOnTheItemIsUpdatedWhenItIsFilled) {
   // Placed by the group at once, before any frame ran the canvas pass.
   RectTransform* rt = label->node()->GetComponent<RectTransform>();
   EXPECT_EQ(rt->anchorMin, (Vec2{0, 1})) << "the group took the label over";
-  EXPECT_EQ(rt->anchoredPosition().x - rt->pivot.x * rt->sizeDelta.x, 12) << "at the group's left padding";
+  EXPECT_EQ(rt->anchoredPosition().x - rt->pivot->x * rt->sizeDelta->x, 12) << "at the group's left padding";
 }
 
 // A label that is a Text subclass is found and filled by both text lists.
 TEST_F(TextListTest, ALabelOfATextSubclassIsFilled) {
   // The way a richer label reaches node templates, so that copies carry it.
-  TemplateRegistry::Register<FancyText>("FancyText", Field("text", static_cast<std::string FancyText::*>(&Text::text)));
+  TemplateRegistry::Register<FancyText>("FancyText", Field("text", static_cast<Watched<std::string> FancyText::*>(&Text::text)));
   Node* row = Rect("Rich", 0, 0, 260, 20);
   Node* labelNode = Rect("Label", 0, 0, 260, 20, row);
   auto* fancy = labelNode->AddComponent<FancyText>();

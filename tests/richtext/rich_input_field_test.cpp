@@ -84,7 +84,7 @@ TEST_F(RichInputTest, SelectingATagSelectsWhatItShows) {
   Node* sel = label->node()->parent()->FindChild("Selection");
   ASSERT_NE(sel, nullptr);
   EXPECT_TRUE(sel->activeSelf());
-  EXPECT_NEAR(sel->GetComponent<RectTransform>()->sizeDelta.x, gem.x1 - gem.x0, 0.5f);
+  EXPECT_NEAR(sel->GetComponent<RectTransform>()->sizeDelta->x, gem.x1 - gem.x0, 0.5f);
   field->ProcessKey(KeyCode::Delete);
   EXPECT_EQ(field->text(), "abcd") << "the whole tag goes with its picture";
 }

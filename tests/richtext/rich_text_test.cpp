@@ -43,9 +43,9 @@ TEST_F(RichTextTest, MixedChineseAndLatinTextMakesRoomForSpritesAndEmoticonsInli
   // Each box stands where the pen is: after the characters before it, and the
   // characters after it start where it ends.
   auto stopAt = [&](const std::string& markup) {
-    const size_t byte = t->text.find(markup);
+    const size_t byte = t->text->find(markup);
     for (const TextCaretStop& s : l.stops)
-      if (t->markup().SourceOf(s.byteIndex, t->text.size()) == byte) return s;
+      if (t->markup().SourceOf(s.byteIndex, t->text->size()) == byte) return s;
     ADD_FAILURE() << "no caret stop for " << markup;
     return TextCaretStop{};
   };
@@ -244,7 +244,7 @@ TEST_F(RichTextTest, WithRichTextOffTheMarkupIsShownAsTyped) {
   EXPECT_EQ(t->markup().display, t->text);
   EXPECT_TRUE(t->richLayout().boxes.empty());
   EXPECT_EQ(t->linkCount(), 0);
-  EXPECT_EQ(t->richLayout().glyphs.size(), t->text.size()) << "every character drawn, tags included";
+  EXPECT_EQ(t->richLayout().glyphs.size(), t->text->size()) << "every character drawn, tags included";
   for (RichTextLayer* layer : t->Layers()) EXPECT_TRUE(layer->quads().empty());
 }
 

@@ -92,7 +92,7 @@ TEST_F(RichTemplates, AChatViewOfRichMessagesMeasuresThemWithTheirPictures) {
   RichText* plain = nullptr;
   RichText* crown = nullptr;
   RichText* link = nullptr;
-  for (RichText* t : shown) (t->text == tall ? crown : t->text.find("[7#") == 0 ? link : plain) = t;
+  for (RichText* t : shown) (t->text == tall ? crown : t->text->find("[7#") == 0 ? link : plain) = t;
   ASSERT_TRUE(plain && crown && link);
   EXPECT_GE(heightOf(crown), 48) << "the tall sprite's line is measured with it";
   EXPECT_LT(heightOf(plain), 40);

@@ -93,23 +93,23 @@ TEST_F(WidgetTest, TweenAlphaLumoReachesChildrenAndReadsOneWithoutAGraphic) {
   auto* with = parent->node()->AddComponent<TweenAlphaLumo>();
   with->IncludeChildren = true;
   with->SetValue(0.5f);
-  EXPECT_FLOAT_EQ(parent->color.a, 0.5f);
-  EXPECT_FLOAT_EQ(parent->color.g, 0.4f) << "the other channels stay";
-  EXPECT_FLOAT_EQ(child->color.a, 0.5f);
+  EXPECT_FLOAT_EQ(parent->color->a, 0.5f);
+  EXPECT_FLOAT_EQ(parent->color->g, 0.4f) << "the other channels stay";
+  EXPECT_FLOAT_EQ(child->color->a, 0.5f);
 
   // A zero duration jumps to the end and leaves the tweener off.
   TweenAlphaLumo* now = TweenAlphaLumo::Begin(parent->node(), 0, 0.2f);
   EXPECT_EQ(now, with);
-  EXPECT_FLOAT_EQ(parent->color.a, 0.2f);
+  EXPECT_FLOAT_EQ(parent->color->a, 0.2f);
   EXPECT_FALSE(now->enabled());
 
   TweenAlphaLumo::Begin(parent->node(), 0.5f, 1.0f);
   EXPECT_FLOAT_EQ(with->from, 0.2f) << "from the current value";
   player->Step(15);  // a quarter of a second
-  EXPECT_NEAR(parent->color.a, 0.6f, 0.05f);
+  EXPECT_NEAR(parent->color->a, 0.6f, 0.05f);
   player->Step(30);
-  EXPECT_FLOAT_EQ(parent->color.a, 1.0f);
-  EXPECT_FLOAT_EQ(child->color.a, 1.0f);
+  EXPECT_FLOAT_EQ(parent->color->a, 1.0f);
+  EXPECT_FLOAT_EQ(child->color->a, 1.0f);
 }
 
 TEST_F(WidgetTest, TweenButtonReplaysItsTweensOnEveryPress) {
@@ -199,18 +199,18 @@ TEST_P(ScreenShapes, AdaptersFollowTheScreen) {
   auto* rect = element->AddComponent<engine::ui::RectTransform>();
   rect->sizeDelta = {200, 100};
   element->AddComponent<ScaleWithScreen>();
-  EXPECT_NEAR(rect->sizeDelta.x, c.scaled.x, 0.01f);
-  EXPECT_NEAR(rect->sizeDelta.y, c.scaled.y, 0.01f);
+  EXPECT_NEAR(rect->sizeDelta->x, c.scaled.x, 0.01f);
+  EXPECT_NEAR(rect->sizeDelta->y, c.scaled.y, 0.01f);
 
   // LumoScaler: one pass over the subtree in the frame Start is set.
   auto* lumo = element->AddComponent<LumoScaler>();
   lumo->Factor = {2, 0.5f};
   screen.player->Step(1);
-  EXPECT_NEAR(rect->sizeDelta.x, c.scaled.x, 0.01f);
+  EXPECT_NEAR(rect->sizeDelta->x, c.scaled.x, 0.01f);
   lumo->Start = true;
   screen.player->Step(2);
-  EXPECT_NEAR(rect->sizeDelta.x, c.scaled.x * 2, 0.01f);
-  EXPECT_NEAR(rect->sizeDelta.y, c.scaled.y * 0.5f, 0.01f);
+  EXPECT_NEAR(rect->sizeDelta->x, c.scaled.x * 2, 0.01f);
+  EXPECT_NEAR(rect->sizeDelta->y, c.scaled.y * 0.5f, 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, ScreenShapes,

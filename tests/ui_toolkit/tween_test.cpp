@@ -81,16 +81,16 @@ TEST_F(TweenTest, CrossFadeAlphaFadesTheTintOverItsDurationAndAtOnceWithout) {
   img->color = {1, 0.5f, 0, 0.8f};
   CrossFadeAlpha(img, 0, 0.5f, false);
   Run(0.25f);
-  EXPECT_NEAR(img->tint.a, 0.5f, 0.05f);
+  EXPECT_NEAR(img->tint->a, 0.5f, 0.05f);
   Run(0.3f);
-  EXPECT_FLOAT_EQ(img->tint.a, 0);
-  EXPECT_FLOAT_EQ(img->color.a, 0.8f) << "the colour is the graphic's own and stays";
+  EXPECT_FLOAT_EQ(img->tint->a, 0);
+  EXPECT_FLOAT_EQ(img->color->a, 0.8f) << "the colour is the graphic's own and stays";
   EXPECT_EQ(CrossFadeAlpha(img, 1, 0, false), nullptr);
-  EXPECT_FLOAT_EQ(img->tint.a, 1);
+  EXPECT_FLOAT_EQ(img->tint->a, 1);
   player->time().timeScale = 0;
   CrossFadeAlpha(img, 0, 0.5f, true);
   Run(0.6f);
-  EXPECT_FLOAT_EQ(img->tint.a, 0) << "ignoring the time scale, it runs while the game is paused";
+  EXPECT_FLOAT_EQ(img->tint->a, 0) << "ignoring the time scale, it runs while the game is paused";
   player->time().timeScale = 1;
 }
 
@@ -119,7 +119,7 @@ TEST_F(TweenTest, UiTweenerPlaysForwardBackAndJumpsWithoutDuration) {
   auto* alpha = UITweener::Begin<TweenAlpha>(img->node(), 0);
   alpha->to = 0.25f;
   alpha = UITweener::Begin<TweenAlpha>(img->node(), 0);
-  EXPECT_FLOAT_EQ(img->color.a, 0.25f);
+  EXPECT_FLOAT_EQ(img->color->a, 0.25f);
   EXPECT_FALSE(alpha->enabled());
 
   auto* pos = img->node()->AddComponent<TweenPosition>();

@@ -326,8 +326,9 @@ void Animator::Write(Target& t, float v, TransformBatch& batch) {
   if (!t.valid) return;
   if (t.channel != kNone) {
     if (Node* n = t.ownNode ? node() : t.node.Get()) batch.Set(n, t.channel, v);
-  } else if (t.owner) {
-    *t.field = v;
+  } else if (t.owner && *t.field != v) {
+    *t.field = v;  // a field's storage: the node is told here
+    if (Node* n = t.owner->node()) n->NotifyChanged();
   }
 }
 

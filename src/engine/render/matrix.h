@@ -6,6 +6,7 @@ namespace engine {
 
 struct Matrix4x4 {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  bool operator==(const Matrix4x4&) const = default;
 
   static Matrix4x4 Identity() { return {}; }
   // Translation, rotation and scale, applied scale first.

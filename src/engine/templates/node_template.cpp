@@ -218,8 +218,10 @@ void ReadComponents(const Json& list, Node& node, const std::string& path, Templ
       else if (auto* b = dynamic_cast<Behaviour*>(comp)) b->SetEnabled(c["enabled"].get<bool>());
     }
     if (c.contains("fields")) {
-      if (c["fields"].is_object()) ReadTemplateFields(t->fields, c["fields"], t->self(comp), ctx);
-      else ctx.Error("has \"fields\" that is not an object; fields keep their defaults");
+      if (c["fields"].is_object()) {
+        ReadTemplateFields(t->fields, c["fields"], t->self(comp), ctx);
+        node.NotifyChanged();  // the fields were written through their storage
+      } else ctx.Error("has \"fields\" that is not an object; fields keep their defaults");
     }
   }
 }

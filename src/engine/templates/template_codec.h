@@ -13,6 +13,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/watched.h"
 
 namespace engine {
 
@@ -140,21 +141,40 @@ CodecPtr CodecFor() {
   else return codecs::Record(std::type_index(typeid(T)));
 }
 
+namespace detail {
+// A watched field is read and written as its value (whoever writes through
+// the address tells the node).
+template <class M>
+struct FieldValue {
+  using type = M;
+  static void* Address(M& field) { return &field; }
+};
+template <class T>
+struct FieldValue<Watched<T>> {
+  using type = T;
+  static void* Address(Watched<T>& field) { return field.storage(); }
+};
+}  // namespace detail
+
 // A field read with the codec its type implies.
 template <class C, class M>
 TemplateField Field(std::string name, M C::*member) {
   using MemberPtr = M C::*;
+  using Value = detail::FieldValue<M>;
   auto stored = std::make_shared<MemberPtr>(member);
-  return {std::move(name), CodecFor<M>(),
-          [](void* object, const void* m) -> void* { return &(static_cast<C*>(object)->*(*static_cast<const MemberPtr*>(m))); },
+  return {std::move(name), CodecFor<typename Value::type>(),
+          [](void* object, const void* m) -> void* {
+            return Value::Address(static_cast<C*>(object)->*(*static_cast<const MemberPtr*>(m)));
+          },
           stored};
 }
 // An enumeration field that also accepts its values by name.
 template <class C, class M>
 TemplateField EnumField(std::string name, M C::*member, std::vector<std::pair<std::string, int64_t>> names) {
-  static_assert(std::is_enum_v<M> || std::is_integral_v<M>);
+  using V = typename detail::FieldValue<M>::type;
+  static_assert(std::is_enum_v<V> || std::is_integral_v<V>);
   TemplateField f = Field(std::move(name), member);
-  f.codec = codecs::Enum(sizeof(M), std::move(names));
+  f.codec = codecs::Enum(sizeof(V), std::move(names));
   return f;
 }
 

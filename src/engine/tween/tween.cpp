@@ -257,19 +257,19 @@ std::shared_ptr<Tween> Color(ui::Graphic* g, ColorF to, float d) {
 std::shared_ptr<Tween> Fade(ui::Graphic* g, float alpha, float d) {
   if (!g) return nullptr;
   Handle<ui::Graphic> h(g);
-  return Make<float>(g, [h] { return h.Get() ? h->color.a : 0.0f; },
-                     [h](float a) { if (auto* x = h.Get()) x->color.a = a; }, alpha, d, &LerpValue<float>);
+  return Make<float>(g, [h] { return h.Get() ? h->color->a : 0.0f; },
+                     [h](float a) { if (auto* x = h.Get()) x->SetAlpha(a); }, alpha, d, &LerpValue<float>);
 }
 
 std::shared_ptr<Tween> CrossFadeAlpha(ui::Graphic* g, float alpha, float d, bool ignoreTimeScale) {
   if (!g) return nullptr;
   if (d <= 0) {
-    g->tint.a = alpha;
+    g->SetTintAlpha(alpha);
     return nullptr;
   }
   Handle<ui::Graphic> h(g);
-  auto t = Make<float>(g, [h] { return h.Get() ? h->tint.a : 0.0f; },
-                       [h](float a) { if (auto* x = h.Get()) x->tint.a = a; }, alpha, d, &LerpValue<float>);
+  auto t = Make<float>(g, [h] { return h.Get() ? h->tint->a : 0.0f; },
+                       [h](float a) { if (auto* x = h.Get()) x->SetTintAlpha(a); }, alpha, d, &LerpValue<float>);
   t->SetEase(Ease::Linear).SetUpdate(ignoreTimeScale);
   return t;
 }

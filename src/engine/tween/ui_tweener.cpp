@@ -95,12 +95,12 @@ void TweenColor::OnUpdate(float f, bool) {
 
 float TweenAlpha::value() const {
   if (auto* g = node()->GetComponent<ui::CanvasGroup>()) return g->alpha;
-  if (auto* gr = node()->GetComponent<ui::Graphic>()) return gr->color.a;
+  if (auto* gr = node()->GetComponent<ui::Graphic>()) return gr->color->a;
   return 1;
 }
 void TweenAlpha::SetValue(float a) {
   if (auto* g = node()->GetComponent<ui::CanvasGroup>()) g->alpha = a;
-  else if (auto* gr = node()->GetComponent<ui::Graphic>()) gr->color.a = a;
+  else if (auto* gr = node()->GetComponent<ui::Graphic>()) gr->SetAlpha(a);
 }
 
 }  // namespace engine::tween

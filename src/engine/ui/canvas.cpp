@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/fonts/font.h"
 #include "engine/node.h"
 #include "engine/player.h"
 #include "engine/render/camera.h"
@@ -52,6 +53,7 @@ int Depth(const Node* n) {
 }  // namespace
 
 struct Canvas::WalkState {
+  bool visitAll = false;      // no subtree may be stepped over
   size_t placedIndex = 0;
   bool changed = false;       // something to draw moved or changed
   bool itemsChanged = false;  // the list of graphics, their clips or targets changed
@@ -162,9 +164,22 @@ void Canvas::Update(int w, int h) {
       for (const Node* p = parent; p; p = p->parent()) parentWorld = LocalTRS(p) * parentWorld;
     }
   }
-  Walk(node(), parentWorld, parentRect, sizeChanged || renderMode == RenderMode::ScreenSpaceCamera,
-       WalkFrame{1, true, true, ScreenRect{}}, st);
+  // The screen, the camera or what the canvas hangs under moved it whole;
+  // otherwise only subtrees told of a change are walked.
+  const bool placedElsewhere = sizeChanged || renderMode == RenderMode::ScreenSpaceCamera ||
+                               renderMode != walkedMode_ || !(parentWorld == walkedParentWorld_) ||
+                               !(parentRect == walkedParentRect_);
+  walkedMode_ = renderMode;
+  walkedParentWorld_ = parentWorld;
+  walkedParentRect_ = parentRect;
+  st.visitAll = placedElsewhere || OutsideStateChanged();
+  if (st.visitAll) {
+    polled_.clear();
+    fonts_.clear();
+  }
+  Walk(node(), parentWorld, parentRect, placedElsewhere, WalkFrame{1, true, true, ScreenRect{}}, st);
   if (placed_.size() != st.placedIndex) {
+    ++itemsVersion_;
     placed_.resize(st.placedIndex);
     items_.resize(st.placedIndex);
     st.changed = st.itemsChanged = true;
@@ -186,10 +201,24 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
   const NodeParts& parts = rt->parts();
   if (n != node() && parts.canvas && parts.canvas->enabled()) return;  // a nested canvas draws itself
 
+  if (n->watcher() != rt) n->SetWatcher(rt);
+  RectTransform::Walked& walked = rt->walked;
+  if (!st.visitAll && !parentMoved && !rt->holdsChange() && walked.canvas == this &&
+      walked.itemsVersion == itemsVersion_ && walked.first == st.placedIndex && walked.alpha == frame.alpha &&
+      walked.interactable == frame.interactable && walked.blocks == frame.blocks && walked.clip == frame.clip &&
+      walked.parentRect == parentRect) {
+    st.placedIndex += walked.count;
+    return;
+  }
+  const bool told = rt->changed();  // e.g. a new parent with the same local transform
+  rt->TakeMarks();
+  const size_t first = st.placedIndex;
+  const WalkFrame entry = frame;
+
   RunLayoutControllers(n);
   rt->SyncIn(parentRect);
   const RectTransform::Seen now = rt->Current();
-  const bool moved = parentMoved || !(now == rt->seen);
+  const bool moved = parentMoved || told || !(now == rt->seen);
   if (moved) {
     rt->world = parentWorld * LocalTRS(n);
     rt->seen = now;
@@ -199,7 +228,7 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
 
   if (CanvasGroup* group = parts.group; group && group->enabled()) {
     if (group->ignoreParentGroups) frame = WalkFrame{1, true, true, frame.clip};
-    frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    frame.alpha *= std::clamp(group->alpha.value(), 0.0f, 1.0f);
     frame.interactable = frame.interactable && group->interactable;
     frame.blocks = frame.blocks && group->blocksRaycasts;
   }
@@ -223,11 +252,13 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
   ScreenRect bounds;
   bool haveBounds = false;
   if (g && g->isActiveAndEnabled() && !g->destroyPending()) {
-    const bool rebuilt = g->RebuildIfNeeded({rt->cachedRect.width, rt->cachedRect.height}, parts.effects);
+    const bool rebuilt = g->RebuildIfNeeded(rt->cachedRect, parts.effects);
+    NoteOutsideState(*g);
     if (st.placedIndex >= placed_.size()) placed_.emplace_back();
     Placed& p = placed_[st.placedIndex++];
     const bool hidden = mask && mask->enabled() && !mask->showMaskGraphic;
     bool placedNow = false;
+    if (!(p.graphic == g->ref())) ++itemsVersion_;  // the item changes hands: records before it are stale
     if (rebuilt || moved || !(p.graphic == g->ref()) || p.alpha != frame.alpha || !(p.tint == g->tint)) {
       p.graphic = g->ref();
       p.world = world;
@@ -264,6 +295,28 @@ void Canvas::Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect,
 
   const Rect self = rt->cachedRect;
   for (size_t i = 0; i < n->childCount(); ++i) Walk(n->GetChild(i), world, self, moved, frame, st);
+  walked = {this, itemsVersion_, first, st.placedIndex - first, entry.alpha, entry.interactable,
+            entry.blocks, entry.clip, parentRect};
+}
+
+bool Canvas::OutsideStateChanged() {
+  bool changed = false;
+  for (const FontSeen& f : fonts_) changed = changed || f.font->atlasRebuildCount() != f.rebuilds;
+  for (const Handle<Graphic>& h : polled_) {
+    Graphic* g = h.Get();
+    if (g && g->OutsideStateChanged()) g->node()->NotifyChanged();
+  }
+  return changed;
+}
+
+void Canvas::NoteOutsideState(Graphic& g) {
+  if (g.PollsOutsideState() && std::find(polled_.begin(), polled_.end(), Handle<Graphic>(&g)) == polled_.end())
+    polled_.emplace_back(&g);
+  if (std::shared_ptr<Font> font = g.atlasFont()) {
+    auto same = [&](const FontSeen& f) { return f.font == font; };
+    if (std::find_if(fonts_.begin(), fonts_.end(), same) == fonts_.end())
+      fonts_.push_back({font, font->atlasRebuildCount()});
+  }
 }
 
 int Canvas::RaycastTop(Vec2 screen) const {

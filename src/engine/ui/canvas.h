@@ -14,9 +14,11 @@
 #include "engine/render/rect.h"
 #include "engine/render/shader.h"
 #include "engine/ui/ui_geometry.h"
+#include "engine/watched.h"
 
 namespace engine {
 class Camera;
+class Font;
 class RenderDevice;
 class Texture2D;
 }
@@ -99,6 +101,10 @@ class Canvas final : public Behaviour {
     ScreenRect clip;
   };
   void Update(int screenW, int screenH);
+  // What the canvas draws from outside its nodes' watched fields: graphics
+  // that poll and font atlases. True when any of it changed since the last pass.
+  bool OutsideStateChanged();
+  void NoteOutsideState(Graphic& g);
   void PlaceRoot(int screenW, int screenH);
   void Walk(Node* n, const Matrix4x4& parentWorld, const Rect& parentRect, bool parentMoved, WalkFrame frame,
             WalkState& st);
@@ -132,6 +138,19 @@ class Canvas final : public Behaviour {
   Projection projection_;
   int batchRebuilds_ = 0;
   int screenW_ = 0, screenH_ = 0;
+  // What the last pass was placed under, to know when every node must be visited.
+  // Changes whenever an item index changes hands (graphics appear, vanish or
+  // shift): a subtree walked under another version may have lost its items.
+  uint32_t itemsVersion_ = 0;
+  RenderMode walkedMode_ = RenderMode::ScreenSpaceOverlay;
+  Matrix4x4 walkedParentWorld_;
+  Rect walkedParentRect_;
+  std::vector<Handle<Graphic>> polled_;
+  struct FontSeen {
+    std::shared_ptr<Font> font;
+    int rebuilds;
+  };
+  std::vector<FontSeen> fonts_;
 };
 
 // Scales a root canvas to the screen.
@@ -155,10 +174,10 @@ class CanvasScaler final : public Behaviour {
 class CanvasGroup final : public Behaviour {
  public:
   const char* TypeName() const override { return "CanvasGroup"; }
-  float alpha = 1;
-  bool interactable = true;
-  bool blocksRaycasts = true;
-  bool ignoreParentGroups = false;
+  Watched<float> alpha{this, 1};
+  Watched<bool> interactable{this, true};
+  Watched<bool> blocksRaycasts{this, true};
+  Watched<bool> ignoreParentGroups{this, false};
 };
 
 // Clips the subtree to this node's rectangle (the rectangle's screen bounds;
@@ -173,7 +192,7 @@ class RectMask2D final : public Behaviour {
 class Mask final : public Behaviour {
  public:
   const char* TypeName() const override { return "Mask"; }
-  bool showMaskGraphic = true;
+  Watched<bool> showMaskGraphic{this, true};
 };
 
 }  // namespace engine::ui

@@ -33,12 +33,12 @@ bool Graphic::IsRaycastLocationValid(Vec2 local) const {
   return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
-bool Graphic::RebuildIfNeeded(Vec2 rectSize, bool effects) {
+bool Graphic::RebuildIfNeeded(const Rect& rect, bool effects) {
   bool effectsChanged = false;
   for (size_t i = 0; effects && i < node()->componentCount(); ++i)
     if (auto* e = dynamic_cast<BaseMeshEffect*>(node()->GetComponentAt(i)))
       effectsChanged |= e->Changed();
-  if (!dirty_ && !effectsChanged && rectSize == builtSize_ && color == builtColor_ && !ContentChanged()) return false;
+  if (!dirty_ && !effectsChanged && rect == builtRect_ && color == builtColor_ && !ContentChanged()) return false;
   mesh_.Clear();
   OnPopulateMesh(mesh_);
   for (size_t i = 0; effects && i < node()->componentCount(); ++i) {
@@ -46,7 +46,7 @@ bool Graphic::RebuildIfNeeded(Vec2 rectSize, bool effects) {
     if (e && e->isActiveAndEnabled()) e->ModifyMesh(mesh_);
   }
   ContentBuilt();
-  builtSize_ = rectSize;
+  builtRect_ = rect;
   builtColor_ = color;
   dirty_ = false;
   ++rebuilds_;
@@ -64,7 +64,7 @@ bool Shadow::Changed() {
 void Shadow::AddCopy(VertexHelper& vh, const VertexHelper& source, Vec2 shift) const {
   // The copy goes first so that it draws beneath what is already there.
   const int offset = source.currentVertCount();
-  const Rgba32 ec = effectColor.ToRgba32();
+  const Rgba32 ec = effectColor->ToRgba32();
   for (int& i : vh.indices) i += offset;
   vh.verts.insert(vh.verts.begin(), source.verts.begin(), source.verts.end());
   vh.indices.insert(vh.indices.begin(), source.indices.begin(), source.indices.end());

@@ -11,9 +11,12 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/render/rect.h"
 #include "engine/ui/vertex_helper.h"
+#include "engine/watched.h"
 
 namespace engine {
+class Font;
 class Material;
 class Texture2D;
 }
@@ -25,11 +28,11 @@ class Canvas;
 
 class Graphic : public Behaviour {
  public:
-  ColorF color{1, 1, 1, 1};
-  bool raycastTarget = true;
-  std::shared_ptr<Material> material;  // null: the default UI material
+  Watched<ColorF> color{this, {1, 1, 1, 1}};
+  Watched<bool> raycastTarget{this, true};
+  Watched<std::shared_ptr<Material>> material{this};  // null: the default UI material
   // Multiplies the colour without changing it (transitions of controls).
-  ColorF tint{1, 1, 1, 1};
+  Watched<ColorF> tint{this, {1, 1, 1, 1}};
 
   RectTransform* rectTransform() const;
   // The texture drawn with: the material's main texture, else the graphic's own.
@@ -45,18 +48,40 @@ class Graphic : public Behaviour {
   virtual Vec2 preferredSize() { return {-1, -1}; }
 
   // Forces a rebuild of the vertices at the next canvas pass.
-  void SetVerticesDirty() { dirty_ = true; }
-  void SetAllDirty() { dirty_ = true; }
-  // Sets the colour's alpha only.
-  void SetAlpha(float a) { color.a = a; }
+  void SetVerticesDirty() { SetAllDirty(); }
+  void SetAllDirty() {
+    dirty_ = true;
+    if (node()) node()->NotifyChanged();
+  }
+  // Sets the colour's or the tint's alpha only.
+  void SetAlpha(float a) {
+    ColorF c = color;
+    c.a = a;
+    color = c;
+  }
+  void SetTintAlpha(float a) {
+    ColorF c = tint;
+    c.a = a;
+    tint = c;
+  }
+
+  // Whether the vertices depend on state outside the graphic's watched
+  // fields (an atlas, a public container): the canvas then asks
+  // `OutsideStateChanged` every pass instead of waiting to be told.
+  virtual bool PollsOutsideState() const { return false; }
+  bool OutsideStateChanged() { return ContentChanged(); }
+  // The font whose atlas the vertices point into, or null; a rebuilt atlas
+  // moves every glyph, so the canvas redraws what uses it.
+  virtual std::shared_ptr<Font> atlasFont() const { return nullptr; }
 
   // Set by the canvas pass; tests read them.
   int rebuildCount() const { return rebuilds_; }
   const VertexHelper& mesh() const { return mesh_; }
 
   // The canvas pass: rebuilds when something changed; true when it did.
-  // `effects`: whether the node has mesh effects to ask and run.
-  bool RebuildIfNeeded(Vec2 rectSize, bool effects = true);
+  // `rect`: the rectangle the vertices are built in (a new pivot moves it
+  // without resizing it). `effects`: whether the node has mesh effects.
+  bool RebuildIfNeeded(const Rect& rect, bool effects = true);
 
  protected:
   // Whether what the vertices are built from changed since the last build
@@ -68,7 +93,7 @@ class Graphic : public Behaviour {
 
  private:
   VertexHelper mesh_;
-  Vec2 builtSize_{-1, -1};
+  Rect builtRect_{0, 0, -1, -1};
   ColorF builtColor_{-1, -1, -1, -1};
   bool dirty_ = true;
   int rebuilds_ = 0;
@@ -86,9 +111,9 @@ class BaseMeshEffect : public Behaviour {
 class Shadow : public BaseMeshEffect {
  public:
   const char* TypeName() const override { return "Shadow"; }
-  ColorF effectColor{0, 0, 0, 0.5f};
-  Vec2 effectDistance{1, -1};
-  bool useGraphicAlpha = true;
+  Watched<ColorF> effectColor{this, {0, 0, 0, 0.5f}};
+  Watched<Vec2> effectDistance{this, {1, -1}};
+  Watched<bool> useGraphicAlpha{this, true};
   void ModifyMesh(VertexHelper& vh) override;
   bool Changed() override;
 

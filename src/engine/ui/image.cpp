@@ -136,7 +136,7 @@ void Image::Tiled(VertexHelper& vh, const Rect& r, Rgba32 c) const {
 }
 
 void Image::Filled(VertexHelper& vh, const Rect& r, Rgba32 c) const {
-  const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
+  const float amount = std::clamp(fillAmount.value(), 0.0f, 1.0f);
   if (amount <= 0) return;
   const UvRect uv = UvOf(sprite.get());
   auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
@@ -168,12 +168,12 @@ void Image::Filled(VertexHelper& vh, const Rect& r, Rgba32 c) const {
   float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f, startAngle = 0, sweep = 2 * kPi;
   if (fillMethod == FillMethod::Radial360) {
     const float starts[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
-    startAngle = starts[std::clamp(fillOrigin, 0, 3)];
+    startAngle = starts[std::clamp(fillOrigin.value(), 0, 3)];
   } else if (fillMethod == FillMethod::Radial180) {
     sweep = kPi;
     const float ox[4] = {0.5f, 1, 0.5f, 0}, oy[4] = {0, 0.5f, 1, 0.5f};
     const float starts[4] = {kPi, kPi / 2, 0, -kPi / 2};
-    const int o = std::clamp(fillOrigin, 0, 3);
+    const int o = std::clamp(fillOrigin.value(), 0, 3);
     cx = r.x + r.width * ox[o];
     cy = r.y + r.height * oy[o];
     startAngle = starts[o];
@@ -182,7 +182,7 @@ void Image::Filled(VertexHelper& vh, const Rect& r, Rgba32 c) const {
     sweep = kPi / 2;
     const float ox[4] = {0, 0, 1, 1}, oy[4] = {0, 1, 1, 0};  // bottom-left, top-left, top-right, bottom-right
     const float starts[4] = {kPi / 2, 0, -kPi / 2, kPi};
-    const int o = std::clamp(fillOrigin, 0, 3);
+    const int o = std::clamp(fillOrigin.value(), 0, 3);
     cx = r.x + r.width * ox[o];
     cy = r.y + r.height * oy[o];
     startAngle = starts[o];

@@ -19,14 +19,14 @@ class Image : public Graphic {
 
   // None draws the plain colour; a sprite whose texture could not be found
   // (a template named one that does not exist) draws nothing.
-  std::shared_ptr<Sprite> sprite;
-  Type type = Type::Simple;
-  bool preserveAspect = false;
-  bool fillCenter = true;
-  FillMethod fillMethod = FillMethod::Radial360;
-  float fillAmount = 1;
-  bool fillClockwise = true;
-  int fillOrigin = 0;
+  Watched<std::shared_ptr<Sprite>> sprite{this};
+  Watched<Type> type{this, Type::Simple};
+  Watched<bool> preserveAspect{this, false};
+  Watched<bool> fillCenter{this, true};
+  Watched<FillMethod> fillMethod{this, FillMethod::Radial360};
+  Watched<float> fillAmount{this, 1};
+  Watched<bool> fillClockwise{this, true};
+  Watched<int> fillOrigin{this, 0};
 
   std::shared_ptr<Texture2D> mainTexture() const override;
   void OnPopulateMesh(VertexHelper& vh) override;

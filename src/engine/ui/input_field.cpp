@@ -336,7 +336,7 @@ void InputField::LateUpdate() {
   blink_ += p ? p->time().unscaledDeltaTime : 0;
   const float period = 1.0f / caretBlinkRate;
   const bool visible = std::fmod(blink_, period) < period * 0.5f;
-  caret->tint.a = visible ? 1.0f : 0.0f;
+  caret->SetTintAlpha(visible ? 1.0f : 0.0f);
 }
 
 }  // namespace engine::ui

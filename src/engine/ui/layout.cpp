@@ -48,7 +48,7 @@ void LayoutGroup::ForEachChild(F&& f) const {
 void LayoutGroup::SetChild(RectTransform* rt, float x, float y, float w, float h) {
   rt->anchorMin = rt->anchorMax = {0, 1};
   rt->sizeDelta = {w, h};
-  rt->SetAnchoredPosition({x + rt->pivot.x * w, -(y + (1 - rt->pivot.y) * h)});
+  rt->SetAnchoredPosition({x + rt->pivot->x * w, -(y + (1 - rt->pivot->y) * h)});
 }
 
 namespace {
@@ -71,8 +71,8 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::Sizes() {
     ++n;
   });
   const float gaps = n > 1 ? spacing * static_cast<float>(n - 1) : 0;
-  const float padMain = static_cast<float>(vertical_ ? padding.vertical() : padding.horizontal());
-  const float padCross = static_cast<float>(vertical_ ? padding.horizontal() : padding.vertical());
+  const float padMain = static_cast<float>(vertical_ ? padding->vertical() : padding->horizontal());
+  const float padCross = static_cast<float>(vertical_ ? padding->horizontal() : padding->vertical());
   const Vec2 minV = vertical_ ? Vec2{crossMin + padCross, mainMin + gaps + padMain} : Vec2{mainMin + gaps + padMain, crossMin + padCross};
   const Vec2 prefV = vertical_ ? Vec2{crossPref + padCross, mainPref + gaps + padMain} : Vec2{mainPref + gaps + padMain, crossPref + padCross};
   out.min = minV;
@@ -88,8 +88,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   const bool controlCross = vertical_ ? childControlWidth : childControlHeight;
   const bool expandMain = vertical_ ? childForceExpandHeight : childForceExpandWidth;
   const bool expandCross = vertical_ ? childForceExpandWidth : childForceExpandHeight;
-  const float mainAvail = Along(area, vertical_) - static_cast<float>(vertical_ ? padding.vertical() : padding.horizontal());
-  const float crossAvail = Along(area, !vertical_) - static_cast<float>(vertical_ ? padding.horizontal() : padding.vertical());
+  const float mainAvail = Along(area, vertical_) - static_cast<float>(vertical_ ? padding->vertical() : padding->horizontal());
+  const float crossAvail = Along(area, !vertical_) - static_cast<float>(vertical_ ? padding->horizontal() : padding->vertical());
 
   float sumMin = 0, sumPref = 0, sumFlex = 0;
   int n = 0;
@@ -107,7 +107,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
   const float extra = std::max(space - sumPref, 0.0f);
   const float alignMain = vertical_ ? AnchorFractionY(childAlignment) : AnchorFractionX(childAlignment);
   const float alignCross = vertical_ ? AnchorFractionX(childAlignment) : AnchorFractionY(childAlignment);
-  float pos = static_cast<float>(vertical_ ? padding.top : padding.left);
+  float pos = static_cast<float>(vertical_ ? padding->top : padding->left);
   if (sumFlex <= 0) pos += extra * alignMain;
   ForEachChild([&](Node* c, RectTransform* rt) {
     const LayoutSizes s = LayoutSizesOf(c);
@@ -125,7 +125,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
       crossSize = flexCross > 0 ? crossAvail : std::min(Along(s.preferred, !vertical_), crossAvail);
       crossSize = std::max(crossSize, Along(s.min, !vertical_));
     }
-    const float crossPos = static_cast<float>(vertical_ ? padding.left : padding.top) + (crossAvail - crossSize) * alignCross;
+    const float crossPos = static_cast<float>(vertical_ ? padding->left : padding->top) + (crossAvail - crossSize) * alignCross;
     if (vertical_) SetChild(rt, crossPos, mainPos, crossSize, mainSize);
     else SetChild(rt, mainPos, crossPos, mainSize, crossSize);
     pos += slot + spacing;
@@ -133,7 +133,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
 }
 
 void GridLayoutGroup::Grid(int count, float width, float height, int& columns, int& rows) const {
-  const int k = std::max(constraintCount, 1);
+  const int k = std::max(constraintCount.value(), 1);
   if (constraint == Constraint::FixedColumnCount) {
     columns = k;
     rows = (count + k - 1) / k;
@@ -141,12 +141,12 @@ void GridLayoutGroup::Grid(int count, float width, float height, int& columns, i
     rows = k;
     columns = (count + k - 1) / k;
   } else if (startAxis == Axis::Horizontal) {
-    const float inner = width - static_cast<float>(padding.horizontal()) + spacing.x;
-    columns = std::max(1, static_cast<int>(std::floor((inner + 0.001f) / (cellSize.x + spacing.x))));
+    const float inner = width - static_cast<float>(padding->horizontal()) + spacing->x;
+    columns = std::max(1, static_cast<int>(std::floor((inner + 0.001f) / (cellSize->x + spacing->x))));
     rows = (count + columns - 1) / columns;
   } else {
-    const float inner = height - static_cast<float>(padding.vertical()) + spacing.y;
-    rows = std::max(1, static_cast<int>(std::floor((inner + 0.001f) / (cellSize.y + spacing.y))));
+    const float inner = height - static_cast<float>(padding->vertical()) + spacing->y;
+    rows = std::max(1, static_cast<int>(std::floor((inner + 0.001f) / (cellSize->y + spacing->y))));
     columns = (count + rows - 1) / rows;
   }
   columns = std::max(columns, 1);
@@ -163,16 +163,16 @@ LayoutSizes GridLayoutGroup::Sizes() {
   if (constraint == Constraint::Flexible && startAxis == Axis::Horizontal && n > 0) {
     // Preferred: as square as possible; the height follows the current width.
     const int squareColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
-    const float prefW = static_cast<float>(padding.horizontal()) + squareColumns * cellSize.x + (squareColumns - 1) * spacing.x;
+    const float prefW = static_cast<float>(padding->horizontal()) + squareColumns * cellSize->x + (squareColumns - 1) * spacing->x;
     LayoutSizes s{};
-    s.min = {static_cast<float>(padding.horizontal()) + cellSize.x, 0};
-    s.preferred = {prefW, static_cast<float>(padding.vertical()) + rows * cellSize.y + (rows - 1) * spacing.y};
+    s.min = {static_cast<float>(padding->horizontal()) + cellSize->x, 0};
+    s.preferred = {prefW, static_cast<float>(padding->vertical()) + rows * cellSize->y + (rows - 1) * spacing->y};
     s.min.y = s.preferred.y;
     return s;
   }
   LayoutSizes s{};
-  s.preferred = {static_cast<float>(padding.horizontal()) + columns * cellSize.x + std::max(columns - 1, 0) * spacing.x,
-                 static_cast<float>(padding.vertical()) + rows * cellSize.y + std::max(rows - 1, 0) * spacing.y};
+  s.preferred = {static_cast<float>(padding->horizontal()) + columns * cellSize->x + std::max(columns - 1, 0) * spacing->x,
+                 static_cast<float>(padding->vertical()) + rows * cellSize->y + std::max(rows - 1, 0) * spacing->y};
   s.min = s.preferred;
   return s;
 }
@@ -188,12 +188,12 @@ void GridLayoutGroup::SetLayout() {
   Grid(n, area.x, area.y, columns, rows);
   const int usedColumns = startAxis == Axis::Horizontal ? std::min(columns, n) : columns;
   const int usedRows = startAxis == Axis::Vertical ? std::min(rows, n) : rows;
-  const float needW = usedColumns * cellSize.x + (usedColumns - 1) * spacing.x;
-  const float needH = usedRows * cellSize.y + (usedRows - 1) * spacing.y;
-  const float startX = static_cast<float>(padding.left) +
-                       (area.x - static_cast<float>(padding.horizontal()) - needW) * AnchorFractionX(childAlignment);
-  const float startY = static_cast<float>(padding.top) +
-                       (area.y - static_cast<float>(padding.vertical()) - needH) * AnchorFractionY(childAlignment);
+  const float needW = usedColumns * cellSize->x + (usedColumns - 1) * spacing->x;
+  const float needH = usedRows * cellSize->y + (usedRows - 1) * spacing->y;
+  const float startX = static_cast<float>(padding->left) +
+                       (area.x - static_cast<float>(padding->horizontal()) - needW) * AnchorFractionX(childAlignment);
+  const float startY = static_cast<float>(padding->top) +
+                       (area.y - static_cast<float>(padding->vertical()) - needH) * AnchorFractionY(childAlignment);
   int i = 0;
   ForEachChild([&](Node*, RectTransform* rt) {
     int col, row;
@@ -206,7 +206,7 @@ void GridLayoutGroup::SetLayout() {
     }
     if (startCorner == Corner::UpperRight || startCorner == Corner::LowerRight) col = usedColumns - 1 - col;
     if (startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight) row = usedRows - 1 - row;
-    SetChild(rt, startX + col * (cellSize.x + spacing.x), startY + row * (cellSize.y + spacing.y), cellSize.x, cellSize.y);
+    SetChild(rt, startX + col * (cellSize->x + spacing->x), startY + row * (cellSize->y + spacing->y), cellSize->x, cellSize->y);
     ++i;
   });
 }

@@ -4,6 +4,7 @@
 // content. The canvas pass runs them top-down before it places the node.
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/watched.h"
 
 namespace engine::ui {
 
@@ -20,16 +21,17 @@ struct RectOffset {
   int left = 0, right = 0, top = 0, bottom = 0;
   int horizontal() const { return left + right; }
   int vertical() const { return top + bottom; }
+  bool operator==(const RectOffset&) const = default;
 };
 
 // Sizes a node states for layout; -1 leaves a size to the content.
 class LayoutElement final : public Behaviour {
  public:
   const char* TypeName() const override { return "LayoutElement"; }
-  bool ignoreLayout = false;
-  float minWidth = -1, minHeight = -1;
-  float preferredWidth = -1, preferredHeight = -1;
-  float flexibleWidth = -1, flexibleHeight = -1;
+  Watched<bool> ignoreLayout{this, false};
+  Watched<float> minWidth{this, -1}, minHeight{this, -1};
+  Watched<float> preferredWidth{this, -1}, preferredHeight{this, -1};
+  Watched<float> flexibleWidth{this, -1}, flexibleHeight{this, -1};
 };
 
 struct LayoutSizes {
@@ -41,8 +43,8 @@ LayoutSizes LayoutSizesOf(Node* node);
 
 class LayoutGroup : public Behaviour {
  public:
-  RectOffset padding;
-  TextAnchor childAlignment = TextAnchor::UpperLeft;
+  Watched<RectOffset> padding{this};
+  Watched<TextAnchor> childAlignment{this, TextAnchor::UpperLeft};
   // Minimum and preferred size of the group from its children.
   virtual LayoutSizes Sizes() = 0;
   // Places the children inside the node's rectangle.
@@ -58,9 +60,9 @@ class LayoutGroup : public Behaviour {
 // Children in a row (horizontal) or a column (vertical).
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
-  float spacing = 0;
-  bool childControlWidth = false, childControlHeight = false;
-  bool childForceExpandWidth = true, childForceExpandHeight = true;
+  Watched<float> spacing{this, 0};
+  Watched<bool> childControlWidth{this, false}, childControlHeight{this, false};
+  Watched<bool> childForceExpandWidth{this, true}, childForceExpandHeight{this, true};
   LayoutSizes Sizes() override;
   void SetLayout() override;
 
@@ -89,12 +91,12 @@ class GridLayoutGroup final : public LayoutGroup {
   enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
   enum class Axis { Horizontal = 0, Vertical = 1 };
   enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
-  Vec2 cellSize{100, 100};
-  Vec2 spacing{0, 0};
-  Corner startCorner = Corner::UpperLeft;
-  Axis startAxis = Axis::Horizontal;
-  Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;
+  Watched<Vec2> cellSize{this, {100, 100}};
+  Watched<Vec2> spacing{this, {0, 0}};
+  Watched<Corner> startCorner{this, Corner::UpperLeft};
+  Watched<Axis> startAxis{this, Axis::Horizontal};
+  Watched<Constraint> constraint{this, Constraint::Flexible};
+  Watched<int> constraintCount{this, 2};
   LayoutSizes Sizes() override;
   void SetLayout() override;
 
@@ -108,8 +110,8 @@ class ContentSizeFitter final : public Behaviour {
  public:
   const char* TypeName() const override { return "ContentSizeFitter"; }
   enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
-  FitMode horizontalFit = FitMode::Unconstrained;
-  FitMode verticalFit = FitMode::Unconstrained;
+  Watched<FitMode> horizontalFit{this, FitMode::Unconstrained};
+  Watched<FitMode> verticalFit{this, FitMode::Unconstrained};
 };
 
 // The canvas pass: fitters on the node, then the node's layout group.

@@ -9,6 +9,22 @@
 
 namespace engine::ui {
 
+RectTransform::~RectTransform() {
+  if (Node* n = node(); n && n->watcher() == this) n->SetWatcher(nullptr);
+}
+
+void RectTransform::NodeChanged() {
+  changed_ = true;
+  // Ancestors up to the first that already holds a change (its own
+  // ancestors do too); a node the pass never watched ends the chain.
+  holdsChange_ = true;
+  for (Node* p = node() ? node()->parent() : nullptr; p; p = p->parent()) {
+    auto* rt = dynamic_cast<RectTransform*>(p->watcher());
+    if (!rt || rt->holdsChange_) break;
+    rt->holdsChange_ = true;
+  }
+}
+
 RectTransform* RectTransform::parentRect() const {
   Node* p = node() ? node()->parent() : nullptr;
   return p ? RectOf(p) : nullptr;
@@ -27,8 +43,9 @@ Vec2 RectTransform::size() const {
 Rect RectTransform::rect() const { return RectIn(ParentRectOrZero()); }
 
 Rect RectTransform::RectIn(const Rect& pr) const {
-  const Vec2 s{pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  const Vec2 amin = anchorMin, amax = anchorMax, piv = pivot, delta = sizeDelta;
+  const Vec2 s{pr.width * (amax.x - amin.x) + delta.x, pr.height * (amax.y - amin.y) + delta.y};
+  return {-piv.x * s.x, -piv.y * s.y, s.x, s.y};
 }
 
 const NodeParts& RectTransform::parts() {
@@ -55,8 +72,9 @@ const NodeParts& RectTransform::parts() {
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parent) const {
-  const float ax = anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x;
-  const float ay = anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y;
+  const Vec2 amin = anchorMin, amax = anchorMax, piv = pivot;
+  const float ax = amin.x + (amax.x - amin.x) * piv.x;
+  const float ay = amin.y + (amax.y - amin.y) * piv.y;
   return {parent.x + parent.width * ax, parent.y + parent.height * ay};
 }
 
@@ -67,7 +85,7 @@ void RectTransform::Sync() {
 void RectTransform::SyncIn(const Rect& parent) {
   const Vec3 lp = node()->localPosition();
   const Vec2 ref = AnchorReference(parent);
-  if (!std::isnan(pendingAnchoredPosition.x)) {
+  if (!std::isnan(pendingAnchoredPosition->x)) {
     anchored_ = pendingAnchoredPosition;
     pendingAnchoredPosition = {NAN, NAN};
   } else if (!(lp == lastLocal_)) {
@@ -87,7 +105,8 @@ Vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 p) {
-  pendingAnchoredPosition = {NAN, NAN};
+  // NaN never equals itself: only a pending position is cleared (and told).
+  if (!std::isnan(pendingAnchoredPosition->x)) pendingAnchoredPosition = {NAN, NAN};
   anchored_ = p;
   const Vec2 ref = AnchorReference(ParentRectOrZero());
   const Vec3 lp = node()->localPosition();
@@ -97,8 +116,10 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float s) {
   const Rect pr = ParentRectOrZero();
-  if (axis == Axis::Horizontal) sizeDelta.x = s - pr.width * (anchorMax.x - anchorMin.x);
-  else sizeDelta.y = s - pr.height * (anchorMax.y - anchorMin.y);
+  Vec2 delta = sizeDelta;
+  if (axis == Axis::Horizontal) delta.x = s - pr.width * (anchorMax->x - anchorMin->x);
+  else delta.y = s - pr.height * (anchorMax->y - anchorMin->y);
+  sizeDelta = delta;
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float s) {
@@ -106,15 +127,15 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   const bool far = edge == Edge::Right || edge == Edge::Top;
   const float a = far ? 1.0f : 0.0f;
   const Vec2 keep = anchoredPosition();
-  if (horizontal) {
-    anchorMin.x = anchorMax.x = a;
-    sizeDelta.x = s;
-  } else {
-    anchorMin.y = anchorMax.y = a;
-    sizeDelta.y = s;
-  }
+  Vec2 amin = anchorMin, amax = anchorMax, delta = sizeDelta;
+  (horizontal ? amin.x : amin.y) = a;
+  (horizontal ? amax.x : amax.y) = a;
+  (horizontal ? delta.x : delta.y) = s;
+  anchorMin = amin;
+  anchorMax = amax;
+  sizeDelta = delta;
   Vec2 ap = keep;
-  const float piv = horizontal ? pivot.x : pivot.y;
+  const float piv = horizontal ? pivot->x : pivot->y;
   const float offset = far ? -inset - s * (1 - piv) : inset + s * piv;
   (horizontal ? ap.x : ap.y) = offset;
   SetAnchoredPosition(ap);

@@ -12,6 +12,8 @@
 #include "engine/math.h"
 #include "engine/render/matrix.h"
 #include "engine/render/rect.h"
+#include "engine/ui/ui_geometry.h"
+#include "engine/watched.h"
 
 namespace engine::ui {
 
@@ -40,20 +42,22 @@ struct NodeParts {
   bool effects = false;  // a mesh effect is on the node
 };
 
-class RectTransform final : public Component {
+class RectTransform final : public Component, public NodeWatcher {
  public:
   const char* TypeName() const override { return "RectTransform"; }
+  RectTransform() = default;
+  ~RectTransform() override;
 
   enum class Axis { Horizontal = 0, Vertical = 1 };
   enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
+  Watched<Vec2> anchorMin{this, {0.5f, 0.5f}};
+  Watched<Vec2> anchorMax{this, {0.5f, 0.5f}};
+  Watched<Vec2> pivot{this, {0.5f, 0.5f}};
+  Watched<Vec2> sizeDelta{this, {100, 100}};
   // An anchored position a template set, applied when the parent is known
   // (NaN: none).
-  Vec2 pendingAnchoredPosition{NAN, NAN};
+  Watched<Vec2> pendingAnchoredPosition{this, {NAN, NAN}};
   // Brings the node's position and the anchored position into agreement
   // (see above); the canvas pass runs it top-down every frame.
   void Sync();
@@ -99,7 +103,32 @@ class RectTransform final : public Component {
   Matrix4x4 world;          // world transform at the last canvas pass
   Rect cachedRect;          // rect at the last canvas pass
 
+  // Change tracking. A write to the node or to a watched field of its
+  // components marks the node changed and its ancestors as holding a change,
+  // so the canvas pass skips every subtree that holds none.
+  void NodeChanged() override;
+  bool changed() const { return changed_; }
+  bool holdsChange() const { return holdsChange_; }
+  // The canvas pass takes the marks before it visits the node (writes made
+  // while it runs mark again, for the next pass).
+  void TakeMarks() { changed_ = holdsChange_ = false; }
+  // What the last canvas pass walked the node with: a subtree holding no
+  // change, walked by the same canvas with the same inputs, places the same
+  // graphics at the same items, so the pass steps over it.
+  struct Walked {
+    const Canvas* canvas = nullptr;
+    uint32_t itemsVersion = 0;
+    size_t first = 0, count = 0;  // the subtree's graphics among the canvas's items
+    float alpha = 1;
+    bool interactable = true, blocks = true;
+    ScreenRect clip;
+    Rect parentRect;
+  };
+  Walked walked;
+
  private:
+  bool changed_ = true;      // never visited counts as changed
+  bool holdsChange_ = true;  // the node or a descendant changed
   NodeParts parts_;
   Vec2 anchored_;
   Vec3 lastLocal_{NAN, NAN, NAN};  // the node's position when last in agreement

@@ -163,7 +163,7 @@ void Toggle::Set(bool on, bool notify) {
 }
 
 void Toggle::ShowGraphic() {
-  if (Graphic* gr = graphic.Get()) gr->tint.a = isOn_ ? 1.0f : 0.0f;
+  if (Graphic* gr = graphic.Get()) gr->SetTintAlpha(isOn_ ? 1.0f : 0.0f);
 }
 
 void Toggle::OnPointerClick(PointerEventData& e) {

@@ -28,13 +28,11 @@ bool Reversed(SlideDirection d) { return d == SlideDirection::RightToLeft || d =
 
 // Places `rt` along the axis between fractions a and b of its parent.
 void SetAxisAnchors(RectTransform* rt, bool horizontal, float a, float b) {
-  if (horizontal) {
-    rt->anchorMin.x = a;
-    rt->anchorMax.x = b;
-  } else {
-    rt->anchorMin.y = a;
-    rt->anchorMax.y = b;
-  }
+  Vec2 min = rt->anchorMin, max = rt->anchorMax;
+  (horizontal ? min.x : min.y) = a;
+  (horizontal ? max.x : max.y) = b;
+  rt->anchorMin = min;
+  rt->anchorMax = max;
 }
 }  // namespace
 

@@ -307,7 +307,7 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   if (!rt) return;
   if (!font) font = UiResources::Default().DefaultFont();
   if (!font || !font->valid()) {
-    if (!loggedNoFont_ && !text.empty()) {
+    if (!loggedNoFont_ && !text->empty()) {
       platform_log::Write(LogLevel::Warning, "Text '" + node()->name() + "' has no font; it draws nothing");
       loggedNoFont_ = true;
     }

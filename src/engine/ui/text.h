@@ -89,17 +89,19 @@ class Text : public Graphic {
  public:
   const char* TypeName() const override { return "Text"; }
 
-  std::string text;
+  Watched<std::string> text{this};
   // None uses the default font of UiResources; a font that failed to load
   // (a template named one that does not exist) draws nothing.
-  std::shared_ptr<Font> font;
-  int fontSize = 14;
-  FontStyle fontStyle = FontStyle::Normal;
-  float lineSpacing = 1;
-  TextAnchor alignment = TextAnchor::UpperLeft;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  bool supportRichText = true;
+  Watched<std::shared_ptr<Font>> font{this};
+  Watched<int> fontSize{this, 14};
+  Watched<FontStyle> fontStyle{this, FontStyle::Normal};
+  Watched<float> lineSpacing{this, 1};
+  Watched<TextAnchor> alignment{this, TextAnchor::UpperLeft};
+  Watched<HorizontalWrapMode> horizontalOverflow{this, HorizontalWrapMode::Wrap};
+  Watched<VerticalWrapMode> verticalOverflow{this, VerticalWrapMode::Truncate};
+  Watched<bool> supportRichText{this, true};
+
+  std::shared_ptr<Font> atlasFont() const override { return font; }
 
   std::shared_ptr<Texture2D> mainTexture() const override;
   void OnPopulateMesh(VertexHelper& vh) override;

@@ -225,7 +225,7 @@ class AnchoredPositionCodec final : public ValueCodec {
   }
   void Write(const void* in, TemplateValue& out, TemplateWriteContext& ctx) const override {
     const auto* rt = static_cast<const RectTransform*>(in);
-    const Vec2 p = std::isnan(rt->pendingAnchoredPosition.x) ? rt->anchoredPosition() : rt->pendingAnchoredPosition;
+    const Vec2 p = std::isnan(rt->pendingAnchoredPosition->x) ? rt->anchoredPosition() : rt->pendingAnchoredPosition;
     codecs::Vector2()->Write(&p, out, ctx);
   }
 };

@@ -61,7 +61,7 @@ RichText::Key RichText::CurrentKey(bool withRect) const {
   k.v = verticalOverflow;
   k.rich = supportRichText;
   k.underline = underlineLinks;
-  k.color = color.ToRgba32();
+  k.color = color->ToRgba32();
   k.link = linkColor.ToRgba32();
   if (CAtlasMng* mng = CAtlasMng::s_pAltasMng) k.sprites = mng->GetAllSpriteNumb();
   const UISpriteGifManager& gifs = UISpriteGifManager::Instance();
@@ -113,13 +113,13 @@ void RichText::Layout(const Key& key) {
   laidOutOnce_ = true;
   if (markupText_ != text) markupText_ = text;
   const size_t length = CutAt(text, static_cast<size_t>(std::max(maxMarkupBytes, 0)));
-  if (length < text.size() && !warnedLength_) {
+  if (length < text->size() && !warnedLength_) {
     warnedLength_ = true;
     engine::platform_log::Write(engine::LogLevel::Warning,
-                                "RichText '" + node()->name() + "': markup of " + std::to_string(text.size()) +
+                                "RichText '" + node()->name() + "': markup of " + std::to_string(text->size()) +
                                     " bytes cut to " + std::to_string(length) + " (maxMarkupBytes)");
   }
-  const std::string_view source(text.data(), length);
+  const std::string_view source(text->data(), length);
   if (supportRichText) {
     ParseMarkup(source, AtlasLookup(), linkColor.ToRgba32(), markup_);
   } else {
@@ -249,7 +249,7 @@ std::vector<RichTextLayer*> RichText::Layers() const {
 
 void RichText::FillLayers() {
   CAtlasMng* mng = CAtlasMng::s_pAltasMng;
-  const uint8_t alpha = color.ToRgba32().a;
+  const uint8_t alpha = color->ToRgba32().a;
   size_t used = 0;
   // Static sprites, one layer per atlas in the order they first appear.
   std::vector<int32_t> atlases;
@@ -287,7 +287,7 @@ void RichText::FillLayers() {
 }
 
 RichTextLayer::Quad RichText::EmoticonQuad(Emoticon& e) const {
-  RichTextLayer::Quad q{e.state.GetSpriteID(), e.x0, e.y0, e.x1, e.y1, {255, 255, 255, color.ToRgba32().a}};
+  RichTextLayer::Quad q{e.state.GetSpriteID(), e.x0, e.y0, e.x1, e.y1, {255, 255, 255, color->ToRgba32().a}};
   const UISpriteGif* gif = e.state.m_FrameInfo;
   if (gif && e.state.m_nCurFrame < static_cast<int32_t>(gif->m_FrameInfo.size())) {
     // A frame may be drawn at a size and offset of its own.
@@ -400,7 +400,7 @@ void RichText::OnPointerClick(engine::ui::PointerEventData& e) {
 float RichText::CaretX(size_t sourceByte) {
   EnsureLayout();
   for (const engine::ui::TextCaretStop& s : layout_.stops)
-    if (markup_.SourceOf(s.byteIndex, text.size()) >= sourceByte) return s.x;
+    if (markup_.SourceOf(s.byteIndex, text->size()) >= sourceByte) return s.x;
   if (!layout_.stops.empty()) return layout_.stops.back().x + layout_.stops.back().advance;
   RectTransform* rt = rectTransform();
   const Rect r = rt ? rt->rect() : Rect{};

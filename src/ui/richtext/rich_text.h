@@ -84,6 +84,8 @@ class RichText : public engine::ui::Text,
   void OnPointerClick(engine::ui::PointerEventData& e) override;
   void Update() override;
   void OnDestroy() override;
+  // Its markup bound and link underlining are plain fields.
+  bool PollsOutsideState() const override { return true; }
 
  protected:
   bool ContentChanged() override;

@@ -36,6 +36,7 @@ class RichTextLayer final : public engine::ui::Graphic {
   std::shared_ptr<engine::Texture2D> mainTexture() const override;
   void OnPopulateMesh(engine::ui::VertexHelper& vh) override;
   bool IsRaycastLocationValid(engine::Vec2) const override { return false; }
+  bool PollsOutsideState() const override { return true; }  // the atlas's pages
 
  protected:
   // The atlas's pages arrived or were released since the last build.

@@ -54,6 +54,21 @@ AppBehaviour.StartCorotuneGlobal(function()
   WaitForFrames(1)
   check.equal(clicks, 1, "a removed listener hears nothing")
 
+  -- Script writes reach the next frame (an unchanged frame draws from what it kept).
+  local built = label.rebuildCount
+  WaitForFrames(2)
+  check.equal(label.rebuildCount, built, "an unchanged label is not rebuilt")
+  label.text = "取消 Cancel"
+  WaitForFrames(1)
+  check.equal(label.rebuildCount, built + 1, "a text a script wrote is rebuilt once")
+  local buttonRect = buttonNode:GetComponent("RectTransform")
+  buttonRect.sizeDelta = {x = 40, y = 60}
+  WaitForFrames(1)
+  check.equal(EventSystem.RaycastAll({x = cx + 60, y = cy})[1], nil, "a size a script wrote moves the hit area")
+  buttonRect.sizeDelta = {x = 200, y = 60}
+  WaitForFrames(1)
+  check.equal(EventSystem.RaycastAll({x = cx + 60, y = cy})[1], buttonNode, "and back")
+
   -- A slider under the pointer follows it.
   buttonNode:SetActive(false)
   local sliderNode = rect("Slider", canvasNode, 0, 0, 400, 20)
