@@ -1,5 +1,6 @@
 // The runtime half of the class binding: boxes, metatables, tables and the
 // error messages of checked calls.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -235,50 +236,70 @@ void SetStaticMetatable(lua_State* L, ClassInfo* info) {
   lua_setmetatable(L, -2);
 }
 
-// The member tables of a class and which of their names it owns.
+// The member tables of a class.
 enum class Members { Methods, Getters, Setters };
 int MembersRef(const ClassInfo* c, Members m) {
   return m == Members::Methods ? c->methodsRef : m == Members::Getters ? c->gettersRef : c->settersRef;
 }
-const std::unordered_set<std::string>& Own(const ClassInfo* c, Members m) {
-  return m == Members::Methods ? c->ownMethods : m == Members::Getters ? c->ownGetters : c->ownSetters;
+
+// Copies the value at `value` under the key at `key` into the member tables
+// of the classes derived from `cls` that hold the value it replaces (at
+// `old`, or nil: they inherited it), all the way down; a class holding
+// another value defines the member itself, and so do the classes below it.
+void CopyDown(lua_State* L, const ClassInfo* cls, Members m, int key, int old, int value) {
+  for (const ClassInfo* d : cls->derived) {
+    PushRef(L, MembersRef(d, m));
+    lua_pushvalue(L, key);
+    lua_rawget(L, -2);
+    bool inherited = lua_isnil(L, -1) || lua_rawequal(L, -1, old);
+    lua_pop(L, 1);
+    if (inherited) {
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, value);
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    if (inherited) CopyDown(L, d, m, key, old, value);
+  }
 }
 
-// Copies the value on top (left there) into the member tables of the
-// classes derived from `cls` that do not define `name` themselves, all the
-// way down.
-void CopyDown(lua_State* L, const ClassInfo* cls, Members m, const std::string& name) {
-  for (const ClassInfo* d : cls->derived) {
-    if (Own(d, m).count(name)) continue;
-    PushRef(L, MembersRef(d, m));
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    CopyDown(L, d, m, name);
-  }
+// Sets member `key` (a string at that index) of `cls` to the value on top,
+// popped, and copies it down to the derived classes that inherited the old one.
+void SetMember(lua_State* L, const ClassInfo* cls, Members m, int key) {
+  int value = lua_gettop(L);
+  PushRef(L, MembersRef(cls, m));
+  lua_pushvalue(L, key);
+  lua_rawget(L, -2);
+  int old = lua_gettop(L);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, -4);
+  if (!cls->derived.empty()) CopyDown(L, cls, m, key, old, value);
+  lua_settop(L, value - 1);
 }
 
 // Copies every member of `base` that `cls` does not define into `cls` and
-// its derived classes.
+// the classes derived from it.
 void Inherit(lua_State* L, const ClassInfo* cls, const ClassInfo* base, Members m) {
   PushRef(L, MembersRef(base, m));
+  PushRef(L, MembersRef(cls, m));
   lua_pushnil(L);
-  while (lua_next(L, -2) != 0) {
-    if (lua_type(L, -2) == LUA_TSTRING) {
-      std::string name = lua_tostring(L, -2);
-      if (!Own(cls, m).count(name)) {
-        PushRef(L, MembersRef(cls, m));
-        lua_pushvalue(L, -3);
-        lua_pushvalue(L, -3);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        CopyDown(L, cls, m, name);
+  while (lua_next(L, -3) != 0) {
+    int value = lua_gettop(L), key = value - 1;
+    if (lua_type(L, key) == LUA_TSTRING) {
+      lua_pushvalue(L, key);
+      lua_rawget(L, value - 2);
+      if (lua_isnil(L, -1)) {
+        lua_pushvalue(L, key);
+        lua_pushvalue(L, value);
+        lua_rawset(L, value - 2);
+        CopyDown(L, cls, m, key, lua_gettop(L), value);
       }
+      lua_pop(L, 1);
     }
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
+  lua_pop(L, 2);
 }
 
 void InitTables(lua_State* L, ClassInfo* info) {
@@ -398,7 +419,7 @@ void AttachData(lua_State* L, StateData* data) {
 
 const ClassInfo* FindClass(const StateData* d, const void* tag) {
   auto it = d->byTag.find(tag);
-  return it == d->byTag.end() ? nullptr : it->second.get();
+  return it == d->byTag.end() ? nullptr : it->second;
 }
 
 const ClassInfo* FindClassByType(const StateData* d, std::type_index type) {
@@ -479,24 +500,27 @@ void PushErrorText(lua_State* L, const std::string& text) {
   lua_concat(L, 2);
 }
 
-void PushArgCountError(lua_State* L, const std::string& fn, int min, int max, int got) {
+std::string FnBoxBase::Name() const { return table ? std::string(table) + "." + member : std::string(member); }
+
+void PushArgCountError(lua_State* L, const FnBoxBase& fn, int min, int max, int got) {
   std::string expected = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
-  PushErrorText(L, fn + ": expected " + expected + (max == 1 ? " argument" : " arguments") + ", got " +
+  PushErrorText(L, fn.Name() + ": expected " + expected + (max == 1 ? " argument" : " arguments") + ", got " +
                        std::to_string(got));
 }
 
-void PushArgTypeError(lua_State* L, const std::string& fn, int argNo, const std::string& expected, int idx) {
-  PushErrorText(L, fn + ": argument " + std::to_string(argNo) + " expected " + expected + ", got " + TypeNameAt(L, idx));
+void PushArgTypeError(lua_State* L, const FnBoxBase& fn, int argNo, const std::string& expected, int idx) {
+  PushErrorText(L, fn.Name() + ": argument " + std::to_string(argNo) + " expected " + expected + ", got " +
+                       TypeNameAt(L, idx));
 }
 
-void PushSelfError(lua_State* L, const std::string& fn, const std::string& expected, bool destroyed, int idx) {
+void PushSelfError(lua_State* L, const FnBoxBase& fn, const std::string& expected, bool destroyed, int idx) {
   if (destroyed)
-    PushErrorText(L, fn + ": attempt to use a destroyed " + expected);
+    PushErrorText(L, fn.Name() + ": attempt to use a destroyed " + expected);
   else
-    PushErrorText(L, fn + ": self expected " + expected + ", got " + TypeNameAt(L, idx) + " (call it with ':')");
+    PushErrorText(L, fn.Name() + ": self expected " + expected + ", got " + TypeNameAt(L, idx) + " (call it with ':')");
 }
 
-void PushCallFailure(lua_State* L, const std::string& fn, const char* what) { PushErrorText(L, fn + ": " + what); }
+void PushCallFailure(lua_State* L, const FnBoxBase& fn, const char* what) { PushErrorText(L, fn.Name() + ": " + what); }
 
 bool IsNullObject(lua_State* L, int idx) {
   if (lua_isnoneornil(L, idx)) return true;
@@ -506,45 +530,45 @@ bool IsNullObject(lua_State* L, int idx) {
 
 namespace detail {
 
-void PushTablePath(lua_State* L, const std::string& path) {
+void PushTablePath(lua_State* L, std::string_view path) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t dot = path.find('.', start);
-    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
+  for (size_t start = 0;;) {
+    size_t dot = std::min(path.find('.', start), path.size());
+    lua_pushlstring(L, path.data() + start, dot - start);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    if (lua_istable(L, -1)) {
+      lua_remove(L, -2);
+    } else {
       lua_pop(L, 1);
       lua_newtable(L);
-      lua_pushlstring(L, part.data(), part.size());
+      lua_insert(L, -2);
       lua_pushvalue(L, -2);
       lua_rawset(L, -4);
     }
     lua_remove(L, -2);
-    if (dot == std::string::npos) break;
+    if (dot == path.size()) return;
     start = dot + 1;
   }
 }
 
 ClassInfo* TableInfo(lua_State* L, const std::string& path) {
   StateData* d = Data(L);
-  auto& slot = d->libraries[path];
+  ClassInfo*& slot = d->libraries[path];
   if (!slot) {
-    slot = std::make_unique<ClassInfo>();
+    slot = &d->classes.emplace_back();
     slot->name = path;
-    InitTables(L, slot.get());
+    InitTables(L, slot);
   }
-  return slot.get();
+  return slot;
 }
 
 ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number) {
   StateData* d = Data(L);
-  auto owned = std::make_unique<ClassInfo>();
-  ClassInfo* info = owned.get();
+  ClassInfo* info = &d->classes.emplace_back();
   info->name = path;
   info->tag = tag;
-  d->byTag[tag] = std::move(owned);
+  d->byTag[tag] = info;
   d->byType.emplace(type, info);
   if (d->byNumber.size() <= static_cast<size_t>(number)) d->byNumber.resize(number + 1);
   d->byNumber[number] = info;
@@ -553,7 +577,7 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
   info->settersRef = NewTableRef(L);
   info->methodsRef = NewTableRef(L);
 
-  lua_newtable(L);
+  lua_createtable(L, 0, 5);
   lua_pushliteral(L, "__index");
   PushRef(L, info->tableRef);
   lua_rawset(L, -3);
@@ -580,6 +604,7 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
 }
 
 void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
+  if (cls->base == base) return;  // said again
   cls->base = base;
   base->derived.push_back(cls);
   // The member tables hold the base's members too (copied down), so a
@@ -588,50 +613,43 @@ void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   if (base->hasGetters) UsePropertyIndex(L, cls);
 }
 
-void SetFunction(lua_State* L, ClassInfo* info, const std::string& name) {
-  for (int ref : {info->tableRef, info->methodsRef}) {
-    if (ref == LUA_NOREF) continue;
-    PushRef(L, ref);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-  }
-  if (info->methodsRef != LUA_NOREF) {
-    info->ownMethods.insert(name);
-    CopyDown(L, info, Members::Methods, name);
-  }
-  lua_pop(L, 1);
-}
-
-void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool hasSetter, bool isStatic) {
-  PushRef(L, isStatic ? info->staticGettersRef : info->gettersRef);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_pushvalue(L, -3);
+void SetFunction(lua_State* L, ClassInfo* info, const char* name) {
+  lua_pushstring(L, name);
+  int key = lua_gettop(L);
+  PushRef(L, info->tableRef);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, key - 1);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  if (!isStatic) {
-    info->ownGetters.insert(name);
-    CopyDown(L, info, Members::Getters, name);
+  if (info->methodsRef != LUA_NOREF) {
+    lua_pushvalue(L, key - 1);
+    SetMember(L, info, Members::Methods, key);
   }
-  lua_pop(L, 1);
-  if (hasSetter) {
-    PushRef(L, isStatic ? info->staticSettersRef : info->settersRef);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    if (!isStatic) {
-      info->ownSetters.insert(name);
-      CopyDown(L, info, Members::Setters, name);
+  lua_pop(L, 2);
+}
+
+void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter, bool isStatic) {
+  lua_pushstring(L, name);
+  int key = lua_gettop(L);
+  for (bool getter : {true, false}) {
+    if (!getter && !hasSetter) break;
+    lua_pushvalue(L, getter ? key - 1 : key - 2);
+    if (isStatic) {
+      PushRef(L, getter ? info->staticGettersRef : info->staticSettersRef);
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, -3);
+      lua_rawset(L, -3);
+      lua_pop(L, 2);
+    } else {
+      SetMember(L, info, getter ? Members::Getters : Members::Setters, key);
     }
-    lua_pop(L, 1);
   }
+  lua_pop(L, hasSetter ? 3 : 2);
   if (!isStatic) UsePropertyIndex(L, info);
 }
 
-void PushDelegateConstructor(lua_State* L, const std::string& qualifiedName) {
-  lua_pushlstring(L, qualifiedName.data(), qualifiedName.size());
+void PushDelegateConstructor(lua_State* L, const char* table, const char* name) {
+  lua_pushfstring(L, "%s.%s", table, name);
   lua_pushcclosure(L, &DelegateConstructor, 1);
 }
 
@@ -674,7 +692,7 @@ void SetEnumValue(lua_State* L, const std::string& path, const std::string& name
 StaticLibraryBuilder::StaticLibraryBuilder(State& state, std::string path) : TableBuilder(state, std::move(path)) {
   bool isNew = !Data(L_)->libraries.count(path_);
   info_ = detail::TableInfo(L_, path_);
-  if (isNew) Record("", MemberKind::StaticLibrary, nullptr, 0, 0);
+  if (isNew) Record("", MemberKind::StaticLibrary, 0, 0, nullptr);
 }
 
 }  // namespace lua

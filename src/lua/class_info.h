@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <typeindex>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/object.h"
@@ -42,11 +41,10 @@ struct ClassInfo {
   bool engineObject = false;
   bool luaOwns = true;            // false: Lua holds weak references only
   bool hasGetters = false;        // instance properties anywhere in the chain
+  // The member tables also hold the bases' members, copied down, so one
+  // lookup finds an inherited member. A class overrides a member when its
+  // entry is not the very value its base holds under that name.
   std::vector<ClassInfo*> derived;
-  // Names registered on this class itself (methods, getters, setters): the
-  // member tables also hold the bases' members, copied down, so one lookup
-  // finds an inherited member; these say which entries a class overrides.
-  std::unordered_set<std::string> ownMethods, ownGetters, ownSetters;
   int metatableRef = LUA_NOREF;
   int tableRef = LUA_NOREF;       // the class table: functions and statics
   int methodsRef = LUA_NOREF;     // classes only: the functions again, chained to the base's

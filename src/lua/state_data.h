@@ -3,7 +3,9 @@
 // state (threads included) through the Lua registry.
 #include <lua.hpp>
 
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -27,11 +29,19 @@ struct Life {
 };
 
 struct StateData {
+  explicit StateData(lua_State* L) : registry(&store, L) {}
+  StateData(const StateData&) = delete;
+  StateData& operator=(const StateData&) = delete;
+
   std::shared_ptr<Life> life = std::make_shared<Life>();
-  std::unordered_map<const void*, std::unique_ptr<ClassInfo>> byTag;
+  // What the registrations keep for as long as the state lives (names, the
+  // callables of bound functions, the records), freed at once with it.
+  std::pmr::monotonic_buffer_resource store{64 * 1024};
+  std::deque<ClassInfo> classes;  // every class and static table
+  std::unordered_map<const void*, ClassInfo*> byTag;
   std::vector<const ClassInfo*> byNumber;  // TypeNumber<T>() → class, for pushes
   std::unordered_map<std::type_index, ClassInfo*> byType;
-  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> libraries;  // static tables by path
+  std::unordered_map<std::string, ClassInfo*> libraries;  // static tables by path
   Registry registry;
   FileLoader* loader = nullptr;
   engine::Handle<engine::Behaviour> routineOwner;

@@ -140,6 +140,34 @@ TEST_F(BindingTest, MembersRegisteredAfterTheBaseFollowTheNearestClass) {
   )");
 }
 
+struct Puppy : Dog {};
+
+// Three levels: a member the middle class defines hides the base's from the
+// classes below it, whichever is registered first, and registering a member
+// again replaces it wherever it was inherited.
+TEST_F(BindingTest, AMiddleClassesMemberHidesTheBasesBelowIt) {
+  lua::ClassBuilder<Puppy>(state_, "Puppy").BaseClass<Dog>().Constructor<>();
+  lua::ClassBuilder<Dog>(state_, "Dog").Method("Greet", [](Dog&) { return std::string("dog greets"); });
+  lua::ClassBuilder<Animal>(state_, "Animal")
+      .Method("Greet", [](Animal&) { return std::string("animal greets"); })
+      .Method("Sleep", [](Animal&) { return std::string("animal sleeps"); });
+  Run(R"(
+    local p = Puppy.New()
+    assert(p:Greet() == "dog greets", p:Greet())
+    assert(p:Sleep() == "animal sleeps")
+  )");
+  lua::ClassBuilder<Dog>(state_, "Dog").Method("Greet", [](Dog&) { return std::string("dog greets again"); });
+  lua::ClassBuilder<Animal>(state_, "Animal")
+      .Method("Greet", [](Animal&) { return std::string("animal greets again"); })
+      .Method("Sleep", [](Animal&) { return std::string("animal sleeps again"); });
+  Run(R"(
+    local p = Puppy.New()
+    assert(p:Greet() == "dog greets again", p:Greet())
+    assert(p:Sleep() == "animal sleeps again", p:Sleep())
+    assert(Animal.New():Greet() == "animal greets again")
+  )");
+}
+
 TEST_F(BindingTest, EnumsAreReadOnlyNumbersNestedInTheirClass) {
   Run(R"(
     assert(Dog.Mood.Calm == 0 and Dog.Mood.Happy == 1 and Dog.Mood.Angry == 5)
