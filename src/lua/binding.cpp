@@ -116,15 +116,24 @@ int InstanceNewIndex(lua_State* L) {
   return luaL_error(L, "%s has no variable '%s'", cls->name.c_str(), key);
 }
 
+// Pushes the value of `key` in the table behind `ref`; nil without a table
+// (the static getter and setter tables are made when the first is added).
+void PushIfAny(lua_State* L, int ref, int key) {
+  if (ref == LUA_NOREF) return lua_pushnil(L);
+  PushRef(L, ref);
+  lua_pushvalue(L, key);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
 // __index of a class or library table: static getters, then the base class.
 int StaticIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  PushIfAny(L, cls->staticGettersRef, 2);
   if (lua_isfunction(L, -1)) {
     lua_call(L, 0, 1);
     return 1;
   }
-  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
   if (!cls->base) return 1;
   PushRef(L, cls->base->tableRef);
   lua_pushvalue(L, 2);
@@ -135,22 +144,17 @@ int StaticIndex(lua_State* L) {
 // __newindex of a class or library table: static setters; read-only
 // variables refuse; new names may be added (scripts extend tables).
 int StaticNewIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  PushIfAny(L, cls->staticSettersRef, 2);
   if (lua_isfunction(L, -1)) {
     lua_pushvalue(L, 3);
     lua_call(L, 1, 0);
     return 0;
   }
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (!lua_isnil(L, -1)) {
-    auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
-  }
+  PushIfAny(L, cls->staticGettersRef, 2);
+  if (!lua_isnil(L, -1)) return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
   lua_settop(L, 3);
   // Instances find the class's functions in its methods table: keep it the same.
-  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
   if (cls->methodsRef != LUA_NOREF) {
     PushRef(L, cls->methodsRef);
     lua_pushvalue(L, 2);
@@ -216,23 +220,63 @@ void UsePropertyIndex(lua_State* L, ClassInfo* cls) {
   for (ClassInfo* d : cls->derived) UsePropertyIndex(L, d);
 }
 
-// Gives the table on top the static-variable metatable of `info`.
-void SetStaticMetatable(lua_State* L, ClassInfo* info) {
-  lua_newtable(L);
-  lua_pushliteral(L, "__index");
-  PushRef(L, Data(L)->staticIndexMakerRef);
-  PushRef(L, info->staticGettersRef);
-  PushRef(L, info->staticGettersRef);
-  lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &StaticIndex, 2);
+void PushInstanceNewIndex(lua_State* L, ClassInfo* cls) {
+  PushRef(L, cls->settersRef);
+  PushRef(L, cls->gettersRef);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &InstanceNewIndex, 3);
+}
+
+// A class without setters refuses every write in C; once it (or a base) has
+// one, __newindex of it and its derived classes looks the setter up in Lua
+// first, where the JIT compiles the lookup.
+void UseSetterNewIndex(lua_State* L, ClassInfo* cls) {
+  if (cls->hasSetters) return;
+  cls->hasSetters = true;
+  PushRef(L, cls->metatableRef);
+  lua_pushliteral(L, "__newindex");
+  PushRef(L, Data(L)->instanceNewIndexMakerRef);
+  PushRef(L, cls->settersRef);
+  PushInstanceNewIndex(L, cls);
   lua_call(L, 2, 1);
   lua_rawset(L, -3);
-  lua_pushliteral(L, "__newindex");
-  PushRef(L, info->staticSettersRef);
-  PushRef(L, info->staticGettersRef);
+  lua_pop(L, 1);
+  for (ClassInfo* d : cls->derived) UseSetterNewIndex(L, d);
+}
+
+// The static getter (or setter) table of `info`, made with the first one; the
+// first getter also gives the table the __index that looks getters up in Lua.
+int StaticMembersRef(lua_State* L, ClassInfo* info, bool getters) {
+  int& ref = getters ? info->staticGettersRef : info->staticSettersRef;
+  if (ref != LUA_NOREF) return ref;
+  ref = NewTableRef(L);
+  if (getters) {
+    PushRef(L, info->staticMetatableRef);
+    lua_pushliteral(L, "__index");
+    PushRef(L, Data(L)->staticIndexMakerRef);
+    PushRef(L, ref);
+    lua_pushlightuserdata(L, info);
+    lua_pushcclosure(L, &StaticIndex, 1);
+    lua_call(L, 2, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
+  return ref;
+}
+
+// Gives the table on top the static-variable metatable of `info`.
+void SetStaticMetatable(lua_State* L, ClassInfo* info) {
+  lua_createtable(L, 0, 2);
+  lua_pushliteral(L, "__index");
   lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &StaticNewIndex, 3);
+  lua_pushcclosure(L, &StaticIndex, 1);
   lua_rawset(L, -3);
+  lua_pushliteral(L, "__newindex");
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, &StaticNewIndex, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, -1);
+  info->staticMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_setmetatable(L, -2);
 }
 
@@ -305,8 +349,6 @@ void Inherit(lua_State* L, const ClassInfo* cls, const ClassInfo* base, Members 
 void InitTables(lua_State* L, ClassInfo* info) {
   detail::PushTablePath(L, info->name);
   info->tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  info->staticGettersRef = NewTableRef(L);
-  info->staticSettersRef = NewTableRef(L);
   PushRef(L, info->tableRef);
   SetStaticMetatable(L, info);
   lua_pop(L, 1);
@@ -373,6 +415,10 @@ void AttachData(lua_State* L, StateData* data) {
   }
   lua_pushcfunction(L, &BoxEq);
   data->eqRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &BoxToString);
+  data->toStringRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &BoxGc);
+  data->gcRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_newtable(L);
   lua_pushcfunction(L, [](lua_State* L) -> int {
     auto* b = static_cast<FnBoxBase*>(lua_touserdata(L, 1));
@@ -582,22 +628,16 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
   PushRef(L, info->tableRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__newindex");
-  PushRef(L, d->instanceNewIndexMakerRef);
-  PushRef(L, info->settersRef);
-  PushRef(L, info->settersRef);
-  PushRef(L, info->gettersRef);
-  lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &InstanceNewIndex, 3);
-  lua_call(L, 2, 1);
+  PushInstanceNewIndex(L, info);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__eq");
   PushRef(L, d->eqRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__tostring");
-  lua_pushcfunction(L, &BoxToString);
+  PushRef(L, d->toStringRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__gc");
-  lua_pushcfunction(L, &BoxGc);
+  PushRef(L, d->gcRef);
   lua_rawset(L, -3);
   info->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   return info;
@@ -611,6 +651,7 @@ void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
   // lookup needs no chain of tables.
   for (Members m : {Members::Methods, Members::Getters, Members::Setters}) Inherit(L, cls, base, m);
   if (base->hasGetters) UsePropertyIndex(L, cls);
+  if (base->hasSetters) UseSetterNewIndex(L, cls);
 }
 
 void SetFunction(lua_State* L, ClassInfo* info, const char* name) {
@@ -635,7 +676,7 @@ void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter
     if (!getter && !hasSetter) break;
     lua_pushvalue(L, getter ? key - 1 : key - 2);
     if (isStatic) {
-      PushRef(L, getter ? info->staticGettersRef : info->staticSettersRef);
+      PushRef(L, StaticMembersRef(L, info, getter));
       lua_pushvalue(L, key);
       lua_pushvalue(L, -3);
       lua_rawset(L, -3);
@@ -645,7 +686,9 @@ void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter
     }
   }
   lua_pop(L, hasSetter ? 3 : 2);
-  if (!isStatic) UsePropertyIndex(L, info);
+  if (isStatic) return;
+  UsePropertyIndex(L, info);
+  if (hasSetter) UseSetterNewIndex(L, info);
 }
 
 void PushDelegateConstructor(lua_State* L, const char* table, const char* name) {
@@ -676,7 +719,7 @@ void NewEnum(lua_State* L, const std::string& path) {
   lua_pop(L, 2);
 }
 
-void SetEnumValue(lua_State* L, const std::string& path, const std::string& name, lua_Number value) {
+void SetEnumValue(lua_State* L, const std::string& path, std::string_view name, lua_Number value) {
   PushTablePath(L, path);
   lua_getmetatable(L, -1);
   lua_pushliteral(L, "__index");

@@ -50,7 +50,7 @@ void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter
 // function; its errors name it "table.name".
 void PushDelegateConstructor(lua_State* L, const char* table, const char* name);
 void NewEnum(lua_State* L, const std::string& path);
-void SetEnumValue(lua_State* L, const std::string& path, const std::string& name, lua_Number value);
+void SetEnumValue(lua_State* L, const std::string& path, std::string_view name, lua_Number value);
 
 template <class T>
 std::string TypeText(lua_State* L) {
@@ -87,7 +87,7 @@ class TableBuilder {
  public:
   // A static function: `Table.name(...)`.
   template <class F>
-  Self& StaticFunction(const std::string& name, F fn) {
+  Self& StaticFunction(std::string_view name, F fn) {
     using Tr = Callable<F>;
     const char* member = Keep(name);
     PushRegisteredFunction(L_, table_, member, std::move(fn));
@@ -96,7 +96,7 @@ class TableBuilder {
     return self();
   }
   // A lua_CFunction taking its arguments as they come; it checks them itself.
-  Self& RawFunction(const std::string& name, lua_CFunction fn, std::string signature) {
+  Self& RawFunction(std::string_view name, lua_CFunction fn, std::string_view signature) {
     const char* member = Keep(name);
     lua_pushcfunction(L_, fn);
     detail::SetFunction(L_, info_, member);
@@ -105,7 +105,7 @@ class TableBuilder {
   }
   // A variable of the table backed by a C++ variable; const makes it read-only.
   template <class V>
-  Self& StaticVariable(const std::string& name, V* ptr) {
+  Self& StaticVariable(std::string_view name, V* ptr) {
     using U = std::remove_const_t<V>;
     if constexpr (std::is_const_v<V>) {
       return StaticProperty(name, [ptr]() -> U { return *ptr; });
@@ -114,11 +114,11 @@ class TableBuilder {
     }
   }
   template <class V>
-  Self& Constant(const std::string& name, V value) {
+  Self& Constant(std::string_view name, V value) {
     return StaticProperty(name, [value]() -> V { return value; });
   }
   template <class G>
-  Self& StaticProperty(const std::string& name, G getter) {
+  Self& StaticProperty(std::string_view name, G getter) {
     const char* member = Keep(name);
     PushRegisteredFunction(L_, table_, member, std::move(getter));
     detail::SetProperty(L_, info_, member, false, true);
@@ -126,7 +126,7 @@ class TableBuilder {
     return self();
   }
   template <class G, class S>
-  Self& StaticProperty(const std::string& name, G getter, S setter) {
+  Self& StaticProperty(std::string_view name, G getter, S setter) {
     const char* member = Keep(name);
     PushRegisteredFunction(L_, table_, member, std::move(setter));
     PushRegisteredFunction(L_, table_, member, std::move(getter));
@@ -136,7 +136,7 @@ class TableBuilder {
   }
   // `Table.name(fn)` returns fn checked as that delegate type (every Lua
   // function converts to a delegate; the name documents what is expected).
-  Self& DelegateType(const std::string& name) {
+  Self& DelegateType(std::string_view name) {
     const char* member = Keep(name);
     detail::PushDelegateConstructor(L_, table_, member);
     detail::SetFunction(L_, info_, member);
@@ -161,7 +161,7 @@ class TableBuilder {
 
   Self& self() { return static_cast<Self&>(*this); }
   // A copy of a name that lives as long as the state.
-  const char* Keep(const std::string& name) const { return registry_->Keep(name); }
+  const char* Keep(std::string_view name) const { return registry_->Keep(name); }
   void Record(const char* member, MemberKind kind, int min, int max, SignatureText typed,
               const char* fixed = nullptr, const char* base = nullptr) {
     Registry::Record r;
@@ -241,7 +241,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   // A member function pointer is an instance function (`obj:name()`);
   // anything else is static (`Class.name()`).
   template <class F>
-  ClassBuilder& Function(const std::string& name, F fn) {
+  ClassBuilder& Function(std::string_view name, F fn) {
     if constexpr (std::is_member_function_pointer_v<F>) {
       using Tr = Callable<F>;
       const char* member = Keep(name);
@@ -255,7 +255,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   }
   // An instance function written outside the class: fn(T& self, args...).
   template <class F>
-  ClassBuilder& Method(const std::string& name, F fn) {
+  ClassBuilder& Method(std::string_view name, F fn) {
     // A member function has no self among its arguments: nothing to drop.
     if constexpr (std::is_member_function_pointer_v<F>) {
       return Function(name, fn);
@@ -287,7 +287,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
 
   // A field; writable unless const.
   template <class M>
-  ClassBuilder& Variable(const std::string& name, M T::*field) {
+  ClassBuilder& Variable(std::string_view name, M T::*field) {
     using U = std::remove_const_t<M>;
     if constexpr (std::is_const_v<M>) {
       return ReadOnly(name, field);
@@ -301,7 +301,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
     }
   }
   template <class M>
-  ClassBuilder& ReadOnly(const std::string& name, M T::*field) {
+  ClassBuilder& ReadOnly(std::string_view name, M T::*field) {
     using U = std::remove_const_t<M>;
     const char* member = Keep(name);
     PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return self.*field; });
@@ -311,7 +311,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   }
   // A read-only property: a const member function or fn(T&) returning the value.
   template <class G>
-  ClassBuilder& Property(const std::string& name, G getter) {
+  ClassBuilder& Property(std::string_view name, G getter) {
     const char* member = Keep(name);
     PushRegisteredMethod<T>(L_, table_, member, std::move(getter));
     detail::SetProperty(L_, info_, member, false, false);
@@ -320,7 +320,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   }
   // A writable property: getter and setter (member functions or fn(T&, ...)).
   template <class G, class S>
-  ClassBuilder& Property(const std::string& name, G getter, S setter) {
+  ClassBuilder& Property(std::string_view name, G getter, S setter) {
     const char* member = Keep(name);
     PushRegisteredMethod<T>(L_, table_, member, std::move(setter));
     PushRegisteredMethod<T>(L_, table_, member, std::move(getter));
@@ -363,7 +363,7 @@ class EnumBuilder {
     state.registry().Add(convert);
     state.registry().SetLastParams({"value"});
   }
-  EnumBuilder& Value(const std::string& name, E value) {
+  EnumBuilder& Value(std::string_view name, E value) {
     auto n = static_cast<lua_Number>(static_cast<int64_t>(value));
     detail::SetEnumValue(state_.L(), path_, name, n);
     Registry::Record r;

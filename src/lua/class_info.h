@@ -41,6 +41,7 @@ struct ClassInfo {
   bool engineObject = false;
   bool luaOwns = true;            // false: Lua holds weak references only
   bool hasGetters = false;        // instance properties anywhere in the chain
+  bool hasSetters = false;        // writable ones
   // The member tables also hold the bases' members, copied down, so one
   // lookup finds an inherited member. A class overrides a member when its
   // entry is not the very value its base holds under that name.
@@ -50,8 +51,9 @@ struct ClassInfo {
   int methodsRef = LUA_NOREF;     // classes only: the functions again, chained to the base's
   int gettersRef = LUA_NOREF;     // instance property getters (chained to the base's)
   int settersRef = LUA_NOREF;
-  int staticGettersRef = LUA_NOREF;
-  int staticSettersRef = LUA_NOREF;
+  int staticGettersRef = LUA_NOREF;  // made with the first static getter
+  int staticSettersRef = LUA_NOREF;  // and setter
+  int staticMetatableRef = LUA_NOREF;
 };
 
 // Walks from `from` up the base chain to the class with `tag`, casting the

@@ -47,6 +47,8 @@ struct StateData {
   engine::Handle<engine::Behaviour> routineOwner;
   int tracebackRef = LUA_NOREF;  // message handler for protected calls
   int eqRef = LUA_NOREF;         // the one __eq closure (5.1 needs the same metamethod)
+  int toStringRef = LUA_NOREF;   // the __tostring and __gc of every class's instances
+  int gcRef = LUA_NOREF;
   int cacheRef = LUA_NOREF;      // weak-valued: object identity → box
   int functionsRef = LUA_NOREF;  // weak-valued: function address → function
   int fnBoxMetaRef = LUA_NOREF;  // metatable of stored callables
