@@ -456,11 +456,101 @@ void AttachData(lua_State* L, StateData* data) {
       "    if g ~= nil then return g() end\n"
       "    return slow(t, k)\n"
       "  end\n"
+      "end,\n"
+      // A number getter called through the FFI, which the JIT compiles into
+      // the caller's trace (a C function called from a metamethod ends it);
+      // NaN may mean the getter failed, and `failed` raises its error then.
+      // The getter is passed as its number in the state's list (a light
+      // userdata would not convert in a trace).
+      "function(call, state, getter, failed)\n"
+      "  return function()\n"
+      "    local v = call(state, getter)\n"
+      "    if v ~= v then return failed(getter, v) end\n"
+      "    return v\n"
+      "  end\n"
       "end\n";
-  if (luaL_loadbuffer(L, kMakers, sizeof kMakers - 1, "=binding") != 0 || lua_pcall(L, 0, 3, 0) != 0) std::abort();
+  if (luaL_loadbuffer(L, kMakers, sizeof kMakers - 1, "=binding") != 0 || lua_pcall(L, 0, 4, 0) != 0) std::abort();
+  data->numberGetterMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->staticIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->instanceNewIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->instanceIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+namespace {
+
+double CallNumberGetter(void* state, int getter) {
+  NumberGetter* g = static_cast<StateData*>(state)->numberGetters[static_cast<size_t>(getter)];
+  return g->read(g);
+}
+
+// After a number getter returned NaN: its error, if it failed, else the NaN.
+int NumberGetterFailed(lua_State* L) {
+  StateData* d = Data(L);
+  NumberGetter* g = d->numberGetters[static_cast<size_t>(lua_tointeger(L, 1))];
+  if (!d->getterFailed) {
+    lua_settop(L, 2);
+    return 1;
+  }
+  d->getterFailed = false;
+  std::string what = std::move(d->getterError);
+  PushCallFailure(L, *g, what.c_str());
+  return lua_error(L);
+}
+
+// The FFI's pointer to CallNumberGetter, made once per state; false when the
+// FFI is not there (the getters stay C functions then).
+bool PrepareNumberGetters(lua_State* L, StateData* d) {
+  if (d->numberCallRef != LUA_NOREF) return true;
+  static const char kCast[] =
+      "local ffi, fn, state = ...\nreturn ffi.cast('double (*)(void *, int)', fn), ffi.cast('void *', state)\n";
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "ffi");
+  lua_remove(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &luaopen_ffi);
+    if (lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      return false;
+    }
+  }
+  if (luaL_loadbuffer(L, kCast, sizeof kCast - 1, "=binding") != 0) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_insert(L, -2);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&CallNumberGetter));
+  lua_pushlightuserdata(L, d);
+  if (lua_pcall(L, 3, 2, 0) != 0) {
+    lua_pop(L, 1);
+    return false;
+  }
+  d->numberStateRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  d->numberCallRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &NumberGetterFailed);
+  d->numberFailedRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return true;
+}
+
+}  // namespace
+
+void NumberGetter::Fail(const char* what) {
+  data->getterFailed = true;
+  data->getterError = what;
+}
+
+bool PushNumberGetter(lua_State* L, NumberGetter* getter) {
+  StateData* d = Data(L);
+  if (!PrepareNumberGetters(L, d)) return false;
+  getter->data = d;
+  PushRef(L, d->numberGetterMakerRef);
+  PushRef(L, d->numberCallRef);
+  PushRef(L, d->numberStateRef);
+  lua_pushinteger(L, static_cast<lua_Integer>(d->numberGetters.size()));
+  PushRef(L, d->numberFailedRef);
+  lua_call(L, 4, 1);
+  d->numberGetters.push_back(getter);
+  return true;
 }
 
 const ClassInfo* FindClass(const StateData* d, const void* tag) {

@@ -7,7 +7,9 @@
 // call has been destroyed.
 #include <lua.hpp>
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -62,6 +64,43 @@ void PushRegisteredFnBox(lua_State* L, const char* table, const char* member, F 
     NewFnBox(L, table, member, std::move(fn));
   }
 }
+
+// A static getter of a number, taking no arguments, called through the FFI
+// (see binding.cpp): `read` returns the value as lua_pushnumber would push it,
+// or NaN after Fail, which keeps the error for the caller to raise.
+struct NumberGetter : FnBoxBase {
+  double (*read)(NumberGetter*) = nullptr;
+  StateData* data = nullptr;
+  void Fail(const char* what);
+};
+
+template <class R>
+constexpr bool kNumberResult = (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) || std::is_enum_v<R>;
+
+template <class G>
+struct NumberGetterOf : NumberGetter {
+  G fn;
+  explicit NumberGetterOf(G g) : fn(std::move(g)) { read = &Read; }
+  static double Read(NumberGetter* base) {
+    try {
+      auto v = static_cast<NumberGetterOf*>(base)->fn();
+      if constexpr (std::is_enum_v<decltype(v)>) {
+        return static_cast<lua_Number>(static_cast<int64_t>(v));
+      } else {
+        return static_cast<lua_Number>(v);
+      }
+    } catch (const std::exception& e) {
+      base->Fail(e.what());
+    } catch (...) {
+      base->Fail("unknown C++ exception");
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+};
+
+// Pushes the Lua function calling `getter`; false, with nothing pushed, when
+// the FFI is not there.
+bool PushNumberGetter(lua_State* L, NumberGetter* getter);
 
 // ---- callable traits ----
 

@@ -120,7 +120,7 @@ class TableBuilder {
   template <class G>
   Self& StaticProperty(std::string_view name, G getter) {
     const char* member = Keep(name);
-    PushRegisteredFunction(L_, table_, member, std::move(getter));
+    PushStaticGetter(member, std::move(getter));
     detail::SetProperty(L_, info_, member, false, true);
     RecordVariable<typename Callable<G>::Ret>(member, MemberKind::StaticReadOnly);
     return self();
@@ -129,7 +129,7 @@ class TableBuilder {
   Self& StaticProperty(std::string_view name, G getter, S setter) {
     const char* member = Keep(name);
     PushRegisteredFunction(L_, table_, member, std::move(setter));
-    PushRegisteredFunction(L_, table_, member, std::move(getter));
+    PushStaticGetter(member, std::move(getter));
     detail::SetProperty(L_, info_, member, true, true);
     RecordVariable<typename Callable<G>::Ret>(member, MemberKind::StaticVariable);
     return self();
@@ -160,6 +160,22 @@ class TableBuilder {
       : L_(state.L()), registry_(&state.registry()), path_(std::move(path)), table_(registry_->Keep(path_)) {}
 
   Self& self() { return static_cast<Self&>(*this); }
+  // Scripts read static numbers (Time.frameCount) in their hottest loops: a
+  // getter of a number is called through the FFI where it can be, so the JIT
+  // compiles the read into the script's trace; its errors stay the same.
+  template <class G>
+  void PushStaticGetter(const char* member, G getter) {
+    using Tr = Callable<G>;
+    if constexpr (kNumberResult<std::remove_cvref_t<typename Tr::Ret>> && Tr::Args::kCount == 0 &&
+                  std::is_trivially_destructible_v<G>) {
+      void* mem = Data(L_)->store.allocate(sizeof(NumberGetterOf<G>), alignof(NumberGetterOf<G>));
+      auto* g = new (mem) NumberGetterOf<G>(getter);
+      g->table = table_;
+      g->member = member;
+      if (PushNumberGetter(L_, g)) return;
+    }
+    PushRegisteredFunction(L_, table_, member, std::move(getter));
+  }
   // A copy of a name that lives as long as the state.
   const char* Keep(std::string_view name) const { return registry_->Keep(name); }
   void Record(const char* member, MemberKind kind, int min, int max, SignatureText typed,

@@ -23,6 +23,7 @@ class FileLoader;
 // Shared with delegates and loopers: L is null once the state is closed, so
 // late calls become no-ops instead of touching a freed state.
 struct StateData;
+struct NumberGetter;
 struct Life {
   lua_State* L = nullptr;
   StateData* data = nullptr;
@@ -57,6 +58,17 @@ struct StateData {
   int instanceIndexMakerRef = LUA_NOREF;
   int instanceNewIndexMakerRef = LUA_NOREF;
   int staticIndexMakerRef = LUA_NOREF;
+  int numberGetterMakerRef = LUA_NOREF;
+  // Number getters called through the FFI (see NumberGetter), by number; the
+  // FFI's pointers to the one C entry and to this data, the function raising
+  // a getter's error, and that error, kept from the getter's return until it
+  // is raised.
+  std::vector<NumberGetter*> numberGetters;
+  int numberCallRef = LUA_NOREF;
+  int numberStateRef = LUA_NOREF;
+  int numberFailedRef = LUA_NOREF;
+  bool getterFailed = false;
+  std::string getterError;
 };
 
 StateData* Data(lua_State* L);
