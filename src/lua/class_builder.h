@@ -180,16 +180,8 @@ class TableBuilder {
   const char* Keep(std::string_view name) const { return registry_->Keep(name); }
   void Record(const char* member, MemberKind kind, int min, int max, SignatureText typed,
               const char* fixed = nullptr, const char* base = nullptr) {
-    Registry::Record r;
-    r.table = table_;
-    r.member = member;
-    r.kind = kind;
-    r.minArgs = min;
-    r.maxArgs = max;
-    r.typed = typed;
-    r.fixed = fixed;
-    r.base = base;
-    registry_->Add(r);
+    registry_->Add({.table = table_, .member = member, .kind = kind, .minArgs = min, .maxArgs = max,
+                    .typed = typed, .fixed = fixed, .base = base});
   }
   template <class R, class Args>
   void RecordFunction(const char* member, MemberKind kind) {
@@ -367,27 +359,16 @@ class EnumBuilder {
   EnumBuilder(State& state, std::string path)
       : state_(state), path_(std::move(path)), table_(state.registry().Keep(path_)) {
     detail::NewEnum(state.L(), path_);
-    Registry::Record head;
-    head.table = table_;
-    head.kind = MemberKind::Enum;
-    state.registry().Add(head);
-    Registry::Record convert;
-    convert.table = table_;
-    convert.member = "IntToEnum";
-    convert.minArgs = convert.maxArgs = 1;
-    convert.fixed = "(number) -> number";
-    state.registry().Add(convert);
+    state.registry().Add({.table = table_, .kind = MemberKind::Enum});
+    state.registry().Add({.table = table_, .member = "IntToEnum", .minArgs = 1, .maxArgs = 1,
+                          .fixed = "(number) -> number"});
     state.registry().SetLastParams({"value"});
   }
   EnumBuilder& Value(std::string_view name, E value) {
     auto n = static_cast<lua_Number>(static_cast<int64_t>(value));
     detail::SetEnumValue(state_.L(), path_, name, n);
-    Registry::Record r;
-    r.table = table_;
-    r.member = state_.registry().Keep(name);
-    r.kind = MemberKind::EnumValue;
-    r.enumValue = static_cast<int64_t>(value);
-    state_.registry().Add(r);
+    state_.registry().Add({.table = table_, .member = state_.registry().Keep(name), .kind = MemberKind::EnumValue,
+                           .enumValue = static_cast<int64_t>(value)});
     return *this;
   }
 
