@@ -497,10 +497,26 @@ int NumberGetterFailed(lua_State* L) {
   return lua_error(L);
 }
 
+// Whether the JIT compiles: without it (platforms that forbid it) an FFI call
+// costs more than a C function's.
+bool JitIsOn(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "jit");
+  bool on = false;
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "status");
+    on = lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  return on;
+}
+
 // The FFI's pointer to CallNumberGetter, made once per state; false when the
-// FFI is not there (the getters stay C functions then).
+// FFI or the JIT is not there (the getters stay C functions then).
 bool PrepareNumberGetters(lua_State* L, StateData* d) {
   if (d->numberCallRef != LUA_NOREF) return true;
+  if (!JitIsOn(L)) return false;
   static const char kCast[] =
       "local ffi, fn, state = ...\nreturn ffi.cast('double (*)(void *, int)', fn), ffi.cast('void *', state)\n";
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
