@@ -213,6 +213,34 @@ void BM_DelegateVsPcall(benchmark::State& st) {
   luaL_unref(L, LUA_REGISTRYINDEX, fn);
 }
 
+// What every start pays before a script runs and at the exit: registering the
+// whole surface into a new state, and closing that state.
+void BM_RegisterSurface(benchmark::State& st) {
+  F();  // the player and the shell's types, as at start
+  for (auto _ : st) {
+    lua::State s;
+    RegisterScriptSurface(s);
+    st.PauseTiming();
+    s.Close();
+    st.ResumeTiming();
+  }
+}
+
+void BM_CloseSurface(benchmark::State& st) {
+  F();
+  for (auto _ : st) {
+    st.PauseTiming();
+    {
+      lua::State s;
+      RegisterScriptSurface(s);
+      st.ResumeTiming();
+      s.Close();
+      st.PauseTiming();
+    }
+    st.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +252,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("ffi/property_read", [](benchmark::State& st) { RunChunk(st, "local x = ffiLayer(ffiNode)"); });
   benchmark::RegisterBenchmark("ffi/method", [](benchmark::State& st) { RunChunk(st, "ffiSetActive(ffiNode, true)"); });
   benchmark::RegisterBenchmark("BM_DelegateVsPcall", BM_DelegateVsPcall);
+  benchmark::RegisterBenchmark("surface/register", BM_RegisterSurface)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("surface/close", BM_CloseSurface)->Unit(benchmark::kMillisecond);
 
   auto times = bench_support::RunBest(argc, argv, 5);
   auto perCall = [&](const std::string& name) { return times.Ns(name) / kCallsPerChunk; };
@@ -232,6 +262,9 @@ int main(int argc, char** argv) {
                            std::to_string(perCall("bare/property_read")) + " ns)");
   bench_support::PrintInfo("lua_ffi_method", perCall("ffi/method"), "ns per call (go:SetActive through the FFI; bare: " +
                            std::to_string(perCall("bare/method")) + " ns)");
+  bench_support::PrintInfo("lua_surface_register", times.Ns("surface/register") / 1e6,
+                           "ms (a new state with the whole script surface registered, as at start)");
+  bench_support::PrintInfo("lua_surface_close", times.Ns("surface/close") / 1e6, "ms (closing that state, as at exit)");
   bench_support::PrintFigure("lua_delegate_call_vs_bare_pcall", bench_support::Median(g_ratios["lua_delegate_call_vs_bare_pcall"]), "<=1.5");
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,6 @@
 // The runtime half of the class binding: boxes, metatables, tables and the
 // error messages of checked calls.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -115,15 +116,24 @@ int InstanceNewIndex(lua_State* L) {
   return luaL_error(L, "%s has no variable '%s'", cls->name.c_str(), key);
 }
 
+// Pushes the value of `key` in the table behind `ref`; nil without a table
+// (the static getter and setter tables are made when the first is added).
+void PushIfAny(lua_State* L, int ref, int key) {
+  if (ref == LUA_NOREF) return lua_pushnil(L);
+  PushRef(L, ref);
+  lua_pushvalue(L, key);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
 // __index of a class or library table: static getters, then the base class.
 int StaticIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  PushIfAny(L, cls->staticGettersRef, 2);
   if (lua_isfunction(L, -1)) {
     lua_call(L, 0, 1);
     return 1;
   }
-  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
   if (!cls->base) return 1;
   PushRef(L, cls->base->tableRef);
   lua_pushvalue(L, 2);
@@ -134,22 +144,17 @@ int StaticIndex(lua_State* L) {
 // __newindex of a class or library table: static setters; read-only
 // variables refuse; new names may be added (scripts extend tables).
 int StaticNewIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  PushIfAny(L, cls->staticSettersRef, 2);
   if (lua_isfunction(L, -1)) {
     lua_pushvalue(L, 3);
     lua_call(L, 1, 0);
     return 0;
   }
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(2));
-  if (!lua_isnil(L, -1)) {
-    auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
-  }
+  PushIfAny(L, cls->staticGettersRef, 2);
+  if (!lua_isnil(L, -1)) return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), lua_tostring(L, 2));
   lua_settop(L, 3);
   // Instances find the class's functions in its methods table: keep it the same.
-  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
   if (cls->methodsRef != LUA_NOREF) {
     PushRef(L, cls->methodsRef);
     lua_pushvalue(L, 2);
@@ -215,77 +220,135 @@ void UsePropertyIndex(lua_State* L, ClassInfo* cls) {
   for (ClassInfo* d : cls->derived) UsePropertyIndex(L, d);
 }
 
-// Gives the table on top the static-variable metatable of `info`.
-void SetStaticMetatable(lua_State* L, ClassInfo* info) {
-  lua_newtable(L);
-  lua_pushliteral(L, "__index");
-  PushRef(L, Data(L)->staticIndexMakerRef);
-  PushRef(L, info->staticGettersRef);
-  PushRef(L, info->staticGettersRef);
-  lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &StaticIndex, 2);
+void PushInstanceNewIndex(lua_State* L, ClassInfo* cls) {
+  PushRef(L, cls->settersRef);
+  PushRef(L, cls->gettersRef);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &InstanceNewIndex, 3);
+}
+
+// A class without setters refuses every write in C; once it (or a base) has
+// one, __newindex of it and its derived classes looks the setter up in Lua
+// first, where the JIT compiles the lookup.
+void UseSetterNewIndex(lua_State* L, ClassInfo* cls) {
+  if (cls->hasSetters) return;
+  cls->hasSetters = true;
+  PushRef(L, cls->metatableRef);
+  lua_pushliteral(L, "__newindex");
+  PushRef(L, Data(L)->instanceNewIndexMakerRef);
+  PushRef(L, cls->settersRef);
+  PushInstanceNewIndex(L, cls);
   lua_call(L, 2, 1);
   lua_rawset(L, -3);
-  lua_pushliteral(L, "__newindex");
-  PushRef(L, info->staticSettersRef);
-  PushRef(L, info->staticGettersRef);
+  lua_pop(L, 1);
+  for (ClassInfo* d : cls->derived) UseSetterNewIndex(L, d);
+}
+
+// The static getter (or setter) table of `info`, made with the first one; the
+// first getter also gives the table the __index that looks getters up in Lua.
+int StaticMembersRef(lua_State* L, ClassInfo* info, bool getters) {
+  int& ref = getters ? info->staticGettersRef : info->staticSettersRef;
+  if (ref != LUA_NOREF) return ref;
+  ref = NewTableRef(L);
+  if (getters) {
+    PushRef(L, info->staticMetatableRef);
+    lua_pushliteral(L, "__index");
+    PushRef(L, Data(L)->staticIndexMakerRef);
+    PushRef(L, ref);
+    lua_pushlightuserdata(L, info);
+    lua_pushcclosure(L, &StaticIndex, 1);
+    lua_call(L, 2, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+  }
+  return ref;
+}
+
+// Gives the table on top the static-variable metatable of `info`.
+void SetStaticMetatable(lua_State* L, ClassInfo* info) {
+  lua_createtable(L, 0, 2);
+  lua_pushliteral(L, "__index");
   lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &StaticNewIndex, 3);
+  lua_pushcclosure(L, &StaticIndex, 1);
   lua_rawset(L, -3);
+  lua_pushliteral(L, "__newindex");
+  lua_pushlightuserdata(L, info);
+  lua_pushcclosure(L, &StaticNewIndex, 1);
+  lua_rawset(L, -3);
+  lua_pushvalue(L, -1);
+  info->staticMetatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_setmetatable(L, -2);
 }
 
-// The member tables of a class and which of their names it owns.
+// The member tables of a class.
 enum class Members { Methods, Getters, Setters };
 int MembersRef(const ClassInfo* c, Members m) {
   return m == Members::Methods ? c->methodsRef : m == Members::Getters ? c->gettersRef : c->settersRef;
 }
-const std::unordered_set<std::string>& Own(const ClassInfo* c, Members m) {
-  return m == Members::Methods ? c->ownMethods : m == Members::Getters ? c->ownGetters : c->ownSetters;
+
+// Copies the value at `value` under the key at `key` into the member tables
+// of the classes derived from `cls` that hold the value it replaces (at
+// `old`, or nil: they inherited it), all the way down; a class holding
+// another value defines the member itself, and so do the classes below it.
+void CopyDown(lua_State* L, const ClassInfo* cls, Members m, int key, int old, int value) {
+  for (const ClassInfo* d : cls->derived) {
+    PushRef(L, MembersRef(d, m));
+    lua_pushvalue(L, key);
+    lua_rawget(L, -2);
+    bool inherited = lua_isnil(L, -1) || lua_rawequal(L, -1, old);
+    lua_pop(L, 1);
+    if (inherited) {
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, value);
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    if (inherited) CopyDown(L, d, m, key, old, value);
+  }
 }
 
-// Copies the value on top (left there) into the member tables of the
-// classes derived from `cls` that do not define `name` themselves, all the
-// way down.
-void CopyDown(lua_State* L, const ClassInfo* cls, Members m, const std::string& name) {
-  for (const ClassInfo* d : cls->derived) {
-    if (Own(d, m).count(name)) continue;
-    PushRef(L, MembersRef(d, m));
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    CopyDown(L, d, m, name);
-  }
+// Sets member `key` (a string at that index) of `cls` to the value on top,
+// popped, and copies it down to the derived classes that inherited the old one.
+void SetMember(lua_State* L, const ClassInfo* cls, Members m, int key) {
+  int value = lua_gettop(L);
+  PushRef(L, MembersRef(cls, m));
+  lua_pushvalue(L, key);
+  lua_rawget(L, -2);
+  int old = lua_gettop(L);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, value);
+  lua_rawset(L, -4);
+  if (!cls->derived.empty()) CopyDown(L, cls, m, key, old, value);
+  lua_settop(L, value - 1);
 }
 
 // Copies every member of `base` that `cls` does not define into `cls` and
-// its derived classes.
+// the classes derived from it.
 void Inherit(lua_State* L, const ClassInfo* cls, const ClassInfo* base, Members m) {
   PushRef(L, MembersRef(base, m));
+  PushRef(L, MembersRef(cls, m));
   lua_pushnil(L);
-  while (lua_next(L, -2) != 0) {
-    if (lua_type(L, -2) == LUA_TSTRING) {
-      std::string name = lua_tostring(L, -2);
-      if (!Own(cls, m).count(name)) {
-        PushRef(L, MembersRef(cls, m));
-        lua_pushvalue(L, -3);
-        lua_pushvalue(L, -3);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        CopyDown(L, cls, m, name);
+  while (lua_next(L, -3) != 0) {
+    int value = lua_gettop(L), key = value - 1;
+    if (lua_type(L, key) == LUA_TSTRING) {
+      lua_pushvalue(L, key);
+      lua_rawget(L, value - 2);
+      if (lua_isnil(L, -1)) {
+        lua_pushvalue(L, key);
+        lua_pushvalue(L, value);
+        lua_rawset(L, value - 2);
+        CopyDown(L, cls, m, key, lua_gettop(L), value);
       }
+      lua_pop(L, 1);
     }
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
+  lua_pop(L, 2);
 }
 
 void InitTables(lua_State* L, ClassInfo* info) {
   detail::PushTablePath(L, info->name);
   info->tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  info->staticGettersRef = NewTableRef(L);
-  info->staticSettersRef = NewTableRef(L);
   PushRef(L, info->tableRef);
   SetStaticMetatable(L, info);
   lua_pop(L, 1);
@@ -352,6 +415,10 @@ void AttachData(lua_State* L, StateData* data) {
   }
   lua_pushcfunction(L, &BoxEq);
   data->eqRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &BoxToString);
+  data->toStringRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &BoxGc);
+  data->gcRef = luaL_ref(L, LUA_REGISTRYINDEX);
   lua_newtable(L);
   lua_pushcfunction(L, [](lua_State* L) -> int {
     auto* b = static_cast<FnBoxBase*>(lua_touserdata(L, 1));
@@ -389,16 +456,122 @@ void AttachData(lua_State* L, StateData* data) {
       "    if g ~= nil then return g() end\n"
       "    return slow(t, k)\n"
       "  end\n"
+      "end,\n"
+      // A number getter called through the FFI, which the JIT compiles into
+      // the caller's trace (a C function called from a metamethod ends it);
+      // NaN may mean the getter failed, and `failed` raises its error then.
+      // The getter is passed as its number in the state's list (a light
+      // userdata would not convert in a trace).
+      "function(call, state, getter, failed)\n"
+      "  return function()\n"
+      "    local v = call(state, getter)\n"
+      "    if v ~= v then return failed(getter, v) end\n"
+      "    return v\n"
+      "  end\n"
       "end\n";
-  if (luaL_loadbuffer(L, kMakers, sizeof kMakers - 1, "=binding") != 0 || lua_pcall(L, 0, 3, 0) != 0) std::abort();
+  if (luaL_loadbuffer(L, kMakers, sizeof kMakers - 1, "=binding") != 0 || lua_pcall(L, 0, 4, 0) != 0) std::abort();
+  data->numberGetterMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->staticIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->instanceNewIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
   data->instanceIndexMakerRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+namespace {
+
+double CallNumberGetter(void* state, int getter) {
+  NumberGetter* g = static_cast<StateData*>(state)->numberGetters[static_cast<size_t>(getter)];
+  return g->read(g);
+}
+
+// After a number getter returned NaN: its error, if it failed, else the NaN.
+int NumberGetterFailed(lua_State* L) {
+  StateData* d = Data(L);
+  NumberGetter* g = d->numberGetters[static_cast<size_t>(lua_tointeger(L, 1))];
+  if (!d->getterFailed) {
+    lua_settop(L, 2);
+    return 1;
+  }
+  d->getterFailed = false;
+  std::string what = std::move(d->getterError);
+  PushCallFailure(L, *g, what.c_str());
+  return lua_error(L);
+}
+
+// Whether the JIT compiles: without it (platforms that forbid it) an FFI call
+// costs more than a C function's.
+bool JitIsOn(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "jit");
+  bool on = false;
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "status");
+    on = lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  return on;
+}
+
+// The FFI's pointer to CallNumberGetter, made once per state; false when the
+// FFI or the JIT is not there (the getters stay C functions then).
+bool PrepareNumberGetters(lua_State* L, StateData* d) {
+  if (d->numberCallRef != LUA_NOREF) return true;
+  if (!JitIsOn(L)) return false;
+  static const char kCast[] =
+      "local ffi, fn, state = ...\nreturn ffi.cast('double (*)(void *, int)', fn), ffi.cast('void *', state)\n";
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, "ffi");
+  lua_remove(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &luaopen_ffi);
+    if (lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      return false;
+    }
+  }
+  if (luaL_loadbuffer(L, kCast, sizeof kCast - 1, "=binding") != 0) {
+    lua_pop(L, 2);
+    return false;
+  }
+  lua_insert(L, -2);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>(&CallNumberGetter));
+  lua_pushlightuserdata(L, d);
+  if (lua_pcall(L, 3, 2, 0) != 0) {
+    lua_pop(L, 1);
+    return false;
+  }
+  d->numberStateRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  d->numberCallRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, &NumberGetterFailed);
+  d->numberFailedRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  return true;
+}
+
+}  // namespace
+
+void NumberGetter::Fail(const char* what) {
+  data->getterFailed = true;
+  data->getterError = what;
+}
+
+bool PushNumberGetter(lua_State* L, NumberGetter* getter) {
+  StateData* d = Data(L);
+  if (!PrepareNumberGetters(L, d)) return false;
+  getter->data = d;
+  PushRef(L, d->numberGetterMakerRef);
+  PushRef(L, d->numberCallRef);
+  PushRef(L, d->numberStateRef);
+  lua_pushinteger(L, static_cast<lua_Integer>(d->numberGetters.size()));
+  PushRef(L, d->numberFailedRef);
+  lua_call(L, 4, 1);
+  d->numberGetters.push_back(getter);
+  return true;
+}
+
 const ClassInfo* FindClass(const StateData* d, const void* tag) {
   auto it = d->byTag.find(tag);
-  return it == d->byTag.end() ? nullptr : it->second.get();
+  return it == d->byTag.end() ? nullptr : it->second;
 }
 
 const ClassInfo* FindClassByType(const StateData* d, std::type_index type) {
@@ -479,24 +652,27 @@ void PushErrorText(lua_State* L, const std::string& text) {
   lua_concat(L, 2);
 }
 
-void PushArgCountError(lua_State* L, const std::string& fn, int min, int max, int got) {
+std::string FnBoxBase::Name() const { return table ? std::string(table) + "." + member : std::string(member); }
+
+void PushArgCountError(lua_State* L, const FnBoxBase& fn, int min, int max, int got) {
   std::string expected = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
-  PushErrorText(L, fn + ": expected " + expected + (max == 1 ? " argument" : " arguments") + ", got " +
+  PushErrorText(L, fn.Name() + ": expected " + expected + (max == 1 ? " argument" : " arguments") + ", got " +
                        std::to_string(got));
 }
 
-void PushArgTypeError(lua_State* L, const std::string& fn, int argNo, const std::string& expected, int idx) {
-  PushErrorText(L, fn + ": argument " + std::to_string(argNo) + " expected " + expected + ", got " + TypeNameAt(L, idx));
+void PushArgTypeError(lua_State* L, const FnBoxBase& fn, int argNo, const std::string& expected, int idx) {
+  PushErrorText(L, fn.Name() + ": argument " + std::to_string(argNo) + " expected " + expected + ", got " +
+                       TypeNameAt(L, idx));
 }
 
-void PushSelfError(lua_State* L, const std::string& fn, const std::string& expected, bool destroyed, int idx) {
+void PushSelfError(lua_State* L, const FnBoxBase& fn, const std::string& expected, bool destroyed, int idx) {
   if (destroyed)
-    PushErrorText(L, fn + ": attempt to use a destroyed " + expected);
+    PushErrorText(L, fn.Name() + ": attempt to use a destroyed " + expected);
   else
-    PushErrorText(L, fn + ": self expected " + expected + ", got " + TypeNameAt(L, idx) + " (call it with ':')");
+    PushErrorText(L, fn.Name() + ": self expected " + expected + ", got " + TypeNameAt(L, idx) + " (call it with ':')");
 }
 
-void PushCallFailure(lua_State* L, const std::string& fn, const char* what) { PushErrorText(L, fn + ": " + what); }
+void PushCallFailure(lua_State* L, const FnBoxBase& fn, const char* what) { PushErrorText(L, fn.Name() + ": " + what); }
 
 bool IsNullObject(lua_State* L, int idx) {
   if (lua_isnoneornil(L, idx)) return true;
@@ -506,45 +682,45 @@ bool IsNullObject(lua_State* L, int idx) {
 
 namespace detail {
 
-void PushTablePath(lua_State* L, const std::string& path) {
+void PushTablePath(lua_State* L, std::string_view path) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t dot = path.find('.', start);
-    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    lua_pushlstring(L, part.data(), part.size());
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
+  for (size_t start = 0;;) {
+    size_t dot = std::min(path.find('.', start), path.size());
+    lua_pushlstring(L, path.data() + start, dot - start);
+    lua_pushvalue(L, -1);
+    lua_rawget(L, -3);
+    if (lua_istable(L, -1)) {
+      lua_remove(L, -2);
+    } else {
       lua_pop(L, 1);
       lua_newtable(L);
-      lua_pushlstring(L, part.data(), part.size());
+      lua_insert(L, -2);
       lua_pushvalue(L, -2);
       lua_rawset(L, -4);
     }
     lua_remove(L, -2);
-    if (dot == std::string::npos) break;
+    if (dot == path.size()) return;
     start = dot + 1;
   }
 }
 
 ClassInfo* TableInfo(lua_State* L, const std::string& path) {
   StateData* d = Data(L);
-  auto& slot = d->libraries[path];
+  ClassInfo*& slot = d->libraries[path];
   if (!slot) {
-    slot = std::make_unique<ClassInfo>();
+    slot = &d->classes.emplace_back();
     slot->name = path;
-    InitTables(L, slot.get());
+    InitTables(L, slot);
   }
-  return slot.get();
+  return slot;
 }
 
 ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number) {
   StateData* d = Data(L);
-  auto owned = std::make_unique<ClassInfo>();
-  ClassInfo* info = owned.get();
+  ClassInfo* info = &d->classes.emplace_back();
   info->name = path;
   info->tag = tag;
-  d->byTag[tag] = std::move(owned);
+  d->byTag[tag] = info;
   d->byType.emplace(type, info);
   if (d->byNumber.size() <= static_cast<size_t>(number)) d->byNumber.resize(number + 1);
   d->byNumber[number] = info;
@@ -553,85 +729,76 @@ ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std:
   info->settersRef = NewTableRef(L);
   info->methodsRef = NewTableRef(L);
 
-  lua_newtable(L);
+  lua_createtable(L, 0, 5);
   lua_pushliteral(L, "__index");
   PushRef(L, info->tableRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__newindex");
-  PushRef(L, d->instanceNewIndexMakerRef);
-  PushRef(L, info->settersRef);
-  PushRef(L, info->settersRef);
-  PushRef(L, info->gettersRef);
-  lua_pushlightuserdata(L, info);
-  lua_pushcclosure(L, &InstanceNewIndex, 3);
-  lua_call(L, 2, 1);
+  PushInstanceNewIndex(L, info);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__eq");
   PushRef(L, d->eqRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__tostring");
-  lua_pushcfunction(L, &BoxToString);
+  PushRef(L, d->toStringRef);
   lua_rawset(L, -3);
   lua_pushliteral(L, "__gc");
-  lua_pushcfunction(L, &BoxGc);
+  PushRef(L, d->gcRef);
   lua_rawset(L, -3);
   info->metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
   return info;
 }
 
 void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base) {
+  if (cls->base == base) return;  // said again
   cls->base = base;
   base->derived.push_back(cls);
   // The member tables hold the base's members too (copied down), so a
   // lookup needs no chain of tables.
   for (Members m : {Members::Methods, Members::Getters, Members::Setters}) Inherit(L, cls, base, m);
   if (base->hasGetters) UsePropertyIndex(L, cls);
+  if (base->hasSetters) UseSetterNewIndex(L, cls);
 }
 
-void SetFunction(lua_State* L, ClassInfo* info, const std::string& name) {
-  for (int ref : {info->tableRef, info->methodsRef}) {
-    if (ref == LUA_NOREF) continue;
-    PushRef(L, ref);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-  }
-  if (info->methodsRef != LUA_NOREF) {
-    info->ownMethods.insert(name);
-    CopyDown(L, info, Members::Methods, name);
-  }
-  lua_pop(L, 1);
-}
-
-void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool hasSetter, bool isStatic) {
-  PushRef(L, isStatic ? info->staticGettersRef : info->gettersRef);
-  lua_pushlstring(L, name.data(), name.size());
-  lua_pushvalue(L, -3);
+void SetFunction(lua_State* L, ClassInfo* info, const char* name) {
+  lua_pushstring(L, name);
+  int key = lua_gettop(L);
+  PushRef(L, info->tableRef);
+  lua_pushvalue(L, key);
+  lua_pushvalue(L, key - 1);
   lua_rawset(L, -3);
   lua_pop(L, 1);
-  if (!isStatic) {
-    info->ownGetters.insert(name);
-    CopyDown(L, info, Members::Getters, name);
+  if (info->methodsRef != LUA_NOREF) {
+    lua_pushvalue(L, key - 1);
+    SetMember(L, info, Members::Methods, key);
   }
-  lua_pop(L, 1);
-  if (hasSetter) {
-    PushRef(L, isStatic ? info->staticSettersRef : info->settersRef);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    if (!isStatic) {
-      info->ownSetters.insert(name);
-      CopyDown(L, info, Members::Setters, name);
-    }
-    lua_pop(L, 1);
-  }
-  if (!isStatic) UsePropertyIndex(L, info);
+  lua_pop(L, 2);
 }
 
-void PushDelegateConstructor(lua_State* L, const std::string& qualifiedName) {
-  lua_pushlstring(L, qualifiedName.data(), qualifiedName.size());
+void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter, bool isStatic) {
+  lua_pushstring(L, name);
+  int key = lua_gettop(L);
+  for (bool getter : {true, false}) {
+    if (!getter && !hasSetter) break;
+    lua_pushvalue(L, getter ? key - 1 : key - 2);
+    if (isStatic) {
+      PushRef(L, StaticMembersRef(L, info, getter));
+      lua_pushvalue(L, key);
+      lua_pushvalue(L, -3);
+      lua_rawset(L, -3);
+      lua_pop(L, 2);
+    } else {
+      SetMember(L, info, getter ? Members::Getters : Members::Setters, key);
+    }
+  }
+  lua_pop(L, hasSetter ? 3 : 2);
+  if (isStatic) return;
+  UsePropertyIndex(L, info);
+  if (hasSetter) UseSetterNewIndex(L, info);
+}
+
+void PushDelegateConstructor(lua_State* L, const char* table, const char* name) {
+  lua_pushfstring(L, "%s.%s", table, name);
   lua_pushcclosure(L, &DelegateConstructor, 1);
 }
 
@@ -658,7 +825,7 @@ void NewEnum(lua_State* L, const std::string& path) {
   lua_pop(L, 2);
 }
 
-void SetEnumValue(lua_State* L, const std::string& path, const std::string& name, lua_Number value) {
+void SetEnumValue(lua_State* L, const std::string& path, std::string_view name, lua_Number value) {
   PushTablePath(L, path);
   lua_getmetatable(L, -1);
   lua_pushliteral(L, "__index");
@@ -674,7 +841,7 @@ void SetEnumValue(lua_State* L, const std::string& path, const std::string& name
 StaticLibraryBuilder::StaticLibraryBuilder(State& state, std::string path) : TableBuilder(state, std::move(path)) {
   bool isNew = !Data(L_)->libraries.count(path_);
   info_ = detail::TableInfo(L_, path_);
-  if (isNew) Record("", MemberKind::StaticLibrary, nullptr, 0, 0);
+  if (isNew) Record("", MemberKind::StaticLibrary, 0, 0, nullptr);
 }
 
 }  // namespace lua

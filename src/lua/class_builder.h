@@ -11,10 +11,17 @@
 // A path with dots registers into nested tables ("vesk.Assets",
 // "HudTitleAttribute.Effect"). Every registration is recorded in the state's
 // Registry for the documentation.
+//
+// The whole surface is registered at every start, so a registration does as
+// little as it can: its name is copied once into the state's store (the
+// function's error messages and the record point at it), callables with
+// nothing to destroy live in that store too, and the texts of the
+// documentation are made only when it is read.
 #include <lua.hpp>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 
@@ -29,20 +36,21 @@ namespace lua {
 namespace detail {
 
 // Pushes the table at the dotted path below the globals, creating missing tables.
-void PushTablePath(lua_State* L, const std::string& path);
+void PushTablePath(lua_State* L, std::string_view path);
 // A static library's table (with variable support); made once per path.
 ClassInfo* TableInfo(lua_State* L, const std::string& path);
 // A class's tables and metatables; made once per C++ type.
 ClassInfo* NewClass(lua_State* L, const std::string& path, const void* tag, std::type_index type, int number);
 void SetBase(lua_State* L, ClassInfo* cls, ClassInfo* base);
 // Pops a function and stores it in the table of `info` under `name`.
-void SetFunction(lua_State* L, ClassInfo* info, const std::string& name);
+void SetFunction(lua_State* L, ClassInfo* info, const char* name);
 // Pops a getter (and below it a setter, when hasSetter) into the tables.
-void SetProperty(lua_State* L, ClassInfo* info, const std::string& name, bool hasSetter, bool isStatic);
-// Pushes a function returning its one argument after checking it is a function.
-void PushDelegateConstructor(lua_State* L, const std::string& qualifiedName);
+void SetProperty(lua_State* L, ClassInfo* info, const char* name, bool hasSetter, bool isStatic);
+// Pushes a function returning its one argument after checking it is a
+// function; its errors name it "table.name".
+void PushDelegateConstructor(lua_State* L, const char* table, const char* name);
 void NewEnum(lua_State* L, const std::string& path);
-void SetEnumValue(lua_State* L, const std::string& path, const std::string& name, lua_Number value);
+void SetEnumValue(lua_State* L, const std::string& path, std::string_view name, lua_Number value);
 
 template <class T>
 std::string TypeText(lua_State* L) {
@@ -79,23 +87,25 @@ class TableBuilder {
  public:
   // A static function: `Table.name(...)`.
   template <class F>
-  Self& StaticFunction(const std::string& name, F fn) {
+  Self& StaticFunction(std::string_view name, F fn) {
     using Tr = Callable<F>;
-    PushFunction(L_, Qualified(name), std::move(fn));
-    detail::SetFunction(L_, info_, name);
-    RecordFunction<typename Tr::Ret, typename Tr::Args>(name, MemberKind::StaticFunction);
+    const char* member = Keep(name);
+    PushRegisteredFunction(L_, table_, member, std::move(fn));
+    detail::SetFunction(L_, info_, member);
+    RecordFunction<typename Tr::Ret, typename Tr::Args>(member, MemberKind::StaticFunction);
     return self();
   }
   // A lua_CFunction taking its arguments as they come; it checks them itself.
-  Self& RawFunction(const std::string& name, lua_CFunction fn, std::string signature) {
+  Self& RawFunction(std::string_view name, lua_CFunction fn, std::string_view signature) {
+    const char* member = Keep(name);
     lua_pushcfunction(L_, fn);
-    detail::SetFunction(L_, info_, name);
-    Record(name, MemberKind::StaticFunction, [signature] { return signature; }, -1, -1);
+    detail::SetFunction(L_, info_, member);
+    Record(member, MemberKind::StaticFunction, -1, -1, nullptr, Keep(signature));
     return self();
   }
   // A variable of the table backed by a C++ variable; const makes it read-only.
   template <class V>
-  Self& StaticVariable(const std::string& name, V* ptr) {
+  Self& StaticVariable(std::string_view name, V* ptr) {
     using U = std::remove_const_t<V>;
     if constexpr (std::is_const_v<V>) {
       return StaticProperty(name, [ptr]() -> U { return *ptr; });
@@ -104,30 +114,33 @@ class TableBuilder {
     }
   }
   template <class V>
-  Self& Constant(const std::string& name, V value) {
+  Self& Constant(std::string_view name, V value) {
     return StaticProperty(name, [value]() -> V { return value; });
   }
   template <class G>
-  Self& StaticProperty(const std::string& name, G getter) {
-    PushFunction(L_, Qualified(name), std::move(getter));
-    detail::SetProperty(L_, info_, name, false, true);
-    RecordVariable<typename Callable<G>::Ret>(name, MemberKind::StaticReadOnly);
+  Self& StaticProperty(std::string_view name, G getter) {
+    const char* member = Keep(name);
+    PushStaticGetter(member, std::move(getter));
+    detail::SetProperty(L_, info_, member, false, true);
+    RecordVariable<typename Callable<G>::Ret>(member, MemberKind::StaticReadOnly);
     return self();
   }
   template <class G, class S>
-  Self& StaticProperty(const std::string& name, G getter, S setter) {
-    PushFunction(L_, Qualified(name), std::move(setter));
-    PushFunction(L_, Qualified(name), std::move(getter));
-    detail::SetProperty(L_, info_, name, true, true);
-    RecordVariable<typename Callable<G>::Ret>(name, MemberKind::StaticVariable);
+  Self& StaticProperty(std::string_view name, G getter, S setter) {
+    const char* member = Keep(name);
+    PushRegisteredFunction(L_, table_, member, std::move(setter));
+    PushStaticGetter(member, std::move(getter));
+    detail::SetProperty(L_, info_, member, true, true);
+    RecordVariable<typename Callable<G>::Ret>(member, MemberKind::StaticVariable);
     return self();
   }
   // `Table.name(fn)` returns fn checked as that delegate type (every Lua
   // function converts to a delegate; the name documents what is expected).
-  Self& DelegateType(const std::string& name) {
-    detail::PushDelegateConstructor(L_, Qualified(name));
-    detail::SetFunction(L_, info_, name);
-    Record(name, MemberKind::DelegateType, [] { return std::string("(function) -> function"); }, 1, 1);
+  Self& DelegateType(std::string_view name) {
+    const char* member = Keep(name);
+    detail::PushDelegateConstructor(L_, table_, member);
+    detail::SetFunction(L_, info_, member);
+    Record(member, MemberKind::DelegateType, 1, 1, nullptr, "(function) -> function");
     registry_->SetLastParams({"fn"});
     return self();
   }
@@ -135,7 +148,7 @@ class TableBuilder {
   // Names the parameters of the member registered just before, for the
   // documentation: .StaticFunction("SaveString", &Save).Params({"key", "value", "file"}).
   Self& Params(std::vector<std::string> names) {
-    registry_->SetLastParams(std::move(names));
+    registry_->SetLastParams(names);
     return self();
   }
 
@@ -143,29 +156,47 @@ class TableBuilder {
   lua_State* L() const { return L_; }
 
  protected:
-  TableBuilder(State& state, std::string path) : L_(state.L()), registry_(&state.registry()), path_(std::move(path)) {}
+  TableBuilder(State& state, std::string path)
+      : L_(state.L()), registry_(&state.registry()), path_(std::move(path)), table_(registry_->Keep(path_)) {}
 
   Self& self() { return static_cast<Self&>(*this); }
-  std::string Qualified(const std::string& name) const { return path_ + "." + name; }
-  void Record(const std::string& member, MemberKind kind, std::function<std::string()> sig, int min, int max,
-              std::string base = {}) {
-    registry_->Add(Entry{path_, member, kind, std::move(sig), min, max, std::move(base), {}});
+  // Scripts read static numbers (Time.frameCount) in their hottest loops: a
+  // getter of a number is called through the FFI where it can be, so the JIT
+  // compiles the read into the script's trace; its errors stay the same.
+  template <class G>
+  void PushStaticGetter(const char* member, G getter) {
+    using Tr = Callable<G>;
+    if constexpr (kNumberResult<std::remove_cvref_t<typename Tr::Ret>> && Tr::Args::kCount == 0 &&
+                  std::is_trivially_destructible_v<G>) {
+      void* mem = Data(L_)->store.allocate(sizeof(NumberGetterOf<G>), alignof(NumberGetterOf<G>));
+      auto* g = new (mem) NumberGetterOf<G>(getter);
+      g->table = table_;
+      g->member = member;
+      if (PushNumberGetter(L_, g)) return;
+    }
+    PushRegisteredFunction(L_, table_, member, std::move(getter));
+  }
+  // A copy of a name that lives as long as the state.
+  const char* Keep(std::string_view name) const { return registry_->Keep(name); }
+  void Record(const char* member, MemberKind kind, int min, int max, SignatureText typed,
+              const char* fixed = nullptr, const char* base = nullptr) {
+    registry_->Add({.table = table_, .member = member, .kind = kind, .minArgs = min, .maxArgs = max,
+                    .typed = typed, .fixed = fixed, .base = base});
   }
   template <class R, class Args>
-  void RecordFunction(const std::string& name, MemberKind kind) {
-    lua_State* L = L_;
+  void RecordFunction(const char* member, MemberKind kind) {
     using Sig = detail::Signature<R, Args>;
-    Record(name, kind, [L] { return Sig::Text(L); }, Sig::kMin, Sig::kMax);
+    Record(member, kind, Sig::kMin, Sig::kMax, &Sig::Text);
   }
   template <class V>
-  void RecordVariable(const std::string& name, MemberKind kind) {
-    lua_State* L = L_;
-    Record(name, kind, [L] { return detail::TypeText<V>(L); }, 0, 0);
+  void RecordVariable(const char* member, MemberKind kind) {
+    Record(member, kind, 0, 0, &detail::TypeText<V>);
   }
 
   lua_State* L_;
   Registry* registry_;
   std::string path_;
+  const char* table_;  // path_, kept: functions and records name their table with it
   ClassInfo* info_ = nullptr;
 };
 
@@ -180,7 +211,8 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   using Base = TableBuilder<ClassBuilder<T>>;
   using Base::L_;
   using Base::info_;
-  using Base::Qualified;
+  using Base::table_;
+  using Base::Keep;
 
  public:
   ClassBuilder(State& state, std::string path) : Base(state, std::move(path)) {
@@ -196,7 +228,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
     if constexpr (std::is_base_of_v<engine::AsyncOperation, T>) {
       info_->asAsync = [](void* p) -> const engine::AsyncOperation* { return static_cast<T*>(p); };
     }
-    this->Record("", MemberKind::Class, nullptr, 0, 0);
+    this->Record("", MemberKind::Class, 0, 0, nullptr);
   }
 
   // Makes the members of B (registered before) reachable from T.
@@ -210,19 +242,20 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
     }
     info_->toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     detail::SetBase(L_, info_, base);
-    this->registry_->Add(Entry{this->path_, "", MemberKind::Class, nullptr, 0, 0, base->name, {}});
+    this->Record("", MemberKind::Class, 0, 0, nullptr, nullptr, base->name.c_str());
     return *this;
   }
 
   // A member function pointer is an instance function (`obj:name()`);
   // anything else is static (`Class.name()`).
   template <class F>
-  ClassBuilder& Function(const std::string& name, F fn) {
+  ClassBuilder& Function(std::string_view name, F fn) {
     if constexpr (std::is_member_function_pointer_v<F>) {
       using Tr = Callable<F>;
-      PushMethod<T>(L_, Qualified(name), fn);
-      detail::SetFunction(L_, info_, name);
-      this->template RecordFunction<typename Tr::Ret, typename Tr::Args>(name, MemberKind::Function);
+      const char* member = Keep(name);
+      PushRegisteredMethod<T>(L_, table_, member, fn);
+      detail::SetFunction(L_, info_, member);
+      this->template RecordFunction<typename Tr::Ret, typename Tr::Args>(member, MemberKind::Function);
       return *this;
     } else {
       return this->StaticFunction(name, std::move(fn));
@@ -230,16 +263,17 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   }
   // An instance function written outside the class: fn(T& self, args...).
   template <class F>
-  ClassBuilder& Method(const std::string& name, F fn) {
+  ClassBuilder& Method(std::string_view name, F fn) {
     // A member function has no self among its arguments: nothing to drop.
     if constexpr (std::is_member_function_pointer_v<F>) {
       return Function(name, fn);
     } else {
       using Tr = Callable<F>;
       using Args = typename DropFirst<typename Tr::Args>::Type;
-      PushMethod<T>(L_, Qualified(name), std::move(fn));
-      detail::SetFunction(L_, info_, name);
-      this->template RecordFunction<typename Tr::Ret, Args>(name, MemberKind::Function);
+      const char* member = Keep(name);
+      PushRegisteredMethod<T>(L_, table_, member, std::move(fn));
+      detail::SetFunction(L_, info_, member);
+      this->template RecordFunction<typename Tr::Ret, Args>(member, MemberKind::Function);
       return *this;
     }
   }
@@ -253,7 +287,7 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   template <class F>
   ClassBuilder& New(F factory) {
     using Tr = Callable<F>;
-    PushFunction(L_, Qualified("New"), std::move(factory));
+    PushRegisteredFunction(L_, table_, "New", std::move(factory));
     detail::SetFunction(L_, info_, "New");
     this->template RecordFunction<typename Tr::Ret, typename Tr::Args>("New", MemberKind::Constructor);
     return *this;
@@ -261,41 +295,45 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
 
   // A field; writable unless const.
   template <class M>
-  ClassBuilder& Variable(const std::string& name, M T::*field) {
+  ClassBuilder& Variable(std::string_view name, M T::*field) {
     using U = std::remove_const_t<M>;
     if constexpr (std::is_const_v<M>) {
       return ReadOnly(name, field);
     } else {
-      PushMethod<T>(L_, Qualified(name), [field](T& self, U v) { self.*field = std::move(v); });
-      PushMethod<T>(L_, Qualified(name), [field](T& self) -> U { return self.*field; });
-      detail::SetProperty(L_, info_, name, true, false);
-      this->template RecordVariable<U>(name, MemberKind::Variable);
+      const char* member = Keep(name);
+      PushRegisteredMethod<T>(L_, table_, member, [field](T& self, U v) { self.*field = std::move(v); });
+      PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return self.*field; });
+      detail::SetProperty(L_, info_, member, true, false);
+      this->template RecordVariable<U>(member, MemberKind::Variable);
       return *this;
     }
   }
   template <class M>
-  ClassBuilder& ReadOnly(const std::string& name, M T::*field) {
+  ClassBuilder& ReadOnly(std::string_view name, M T::*field) {
     using U = std::remove_const_t<M>;
-    PushMethod<T>(L_, Qualified(name), [field](T& self) -> U { return self.*field; });
-    detail::SetProperty(L_, info_, name, false, false);
-    this->template RecordVariable<U>(name, MemberKind::ReadOnly);
+    const char* member = Keep(name);
+    PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return self.*field; });
+    detail::SetProperty(L_, info_, member, false, false);
+    this->template RecordVariable<U>(member, MemberKind::ReadOnly);
     return *this;
   }
   // A read-only property: a const member function or fn(T&) returning the value.
   template <class G>
-  ClassBuilder& Property(const std::string& name, G getter) {
-    PushAccessor(name, std::move(getter));
-    detail::SetProperty(L_, info_, name, false, false);
-    this->template RecordVariable<typename Callable<G>::Ret>(name, MemberKind::ReadOnly);
+  ClassBuilder& Property(std::string_view name, G getter) {
+    const char* member = Keep(name);
+    PushRegisteredMethod<T>(L_, table_, member, std::move(getter));
+    detail::SetProperty(L_, info_, member, false, false);
+    this->template RecordVariable<typename Callable<G>::Ret>(member, MemberKind::ReadOnly);
     return *this;
   }
   // A writable property: getter and setter (member functions or fn(T&, ...)).
   template <class G, class S>
-  ClassBuilder& Property(const std::string& name, G getter, S setter) {
-    PushAccessor(name, std::move(setter));
-    PushAccessor(name, std::move(getter));
-    detail::SetProperty(L_, info_, name, true, false);
-    this->template RecordVariable<typename Callable<G>::Ret>(name, MemberKind::Variable);
+  ClassBuilder& Property(std::string_view name, G getter, S setter) {
+    const char* member = Keep(name);
+    PushRegisteredMethod<T>(L_, table_, member, std::move(setter));
+    PushRegisteredMethod<T>(L_, table_, member, std::move(getter));
+    detail::SetProperty(L_, info_, member, true, false);
+    this->template RecordVariable<typename Callable<G>::Ret>(member, MemberKind::Variable);
     return *this;
   }
 
@@ -311,12 +349,6 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
     info_->toString = [fn](void* p) -> std::string { return fn(*static_cast<T*>(p)); };
     return *this;
   }
-
- private:
-  template <class F>
-  void PushAccessor(const std::string& name, F fn) {
-    PushMethod<T>(L_, Qualified(name), std::move(fn));
-  }
 };
 
 
@@ -324,23 +356,26 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
 template <class E>
 class EnumBuilder {
  public:
-  EnumBuilder(State& state, std::string path) : state_(state), path_(std::move(path)) {
+  EnumBuilder(State& state, std::string path)
+      : state_(state), path_(std::move(path)), table_(state.registry().Keep(path_)) {
     detail::NewEnum(state.L(), path_);
-    state.registry().Add(Entry{path_, "", MemberKind::Enum, nullptr, 0, 0, {}, {}});
-    state.registry().Add(Entry{path_, "IntToEnum", MemberKind::StaticFunction,
-                               [] { return std::string("(number) -> number"); }, 1, 1, {}, {"value"}});
+    state.registry().Add({.table = table_, .kind = MemberKind::Enum});
+    state.registry().Add({.table = table_, .member = "IntToEnum", .minArgs = 1, .maxArgs = 1,
+                          .fixed = "(number) -> number"});
+    state.registry().SetLastParams({"value"});
   }
-  EnumBuilder& Value(const std::string& name, E value) {
+  EnumBuilder& Value(std::string_view name, E value) {
     auto n = static_cast<lua_Number>(static_cast<int64_t>(value));
     detail::SetEnumValue(state_.L(), path_, name, n);
-    std::string text = std::to_string(static_cast<int64_t>(value));
-    state_.registry().Add(Entry{path_, name, MemberKind::EnumValue, [text] { return "= " + text; }, 0, 0, {}, {}});
+    state_.registry().Add({.table = table_, .member = state_.registry().Keep(name), .kind = MemberKind::EnumValue,
+                           .enumValue = static_cast<int64_t>(value)});
     return *this;
   }
 
  private:
   State& state_;
   std::string path_;
+  const char* table_;
 };
 
 }  // namespace lua

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <typeindex>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/object.h"
@@ -42,18 +41,19 @@ struct ClassInfo {
   bool engineObject = false;
   bool luaOwns = true;            // false: Lua holds weak references only
   bool hasGetters = false;        // instance properties anywhere in the chain
+  bool hasSetters = false;        // writable ones
+  // The member tables also hold the bases' members, copied down, so one
+  // lookup finds an inherited member. A class overrides a member when its
+  // entry is not the very value its base holds under that name.
   std::vector<ClassInfo*> derived;
-  // Names registered on this class itself (methods, getters, setters): the
-  // member tables also hold the bases' members, copied down, so one lookup
-  // finds an inherited member; these say which entries a class overrides.
-  std::unordered_set<std::string> ownMethods, ownGetters, ownSetters;
   int metatableRef = LUA_NOREF;
   int tableRef = LUA_NOREF;       // the class table: functions and statics
   int methodsRef = LUA_NOREF;     // classes only: the functions again, chained to the base's
   int gettersRef = LUA_NOREF;     // instance property getters (chained to the base's)
   int settersRef = LUA_NOREF;
-  int staticGettersRef = LUA_NOREF;
-  int staticSettersRef = LUA_NOREF;
+  int staticGettersRef = LUA_NOREF;  // made with the first static getter
+  int staticSettersRef = LUA_NOREF;  // and setter
+  int staticMetatableRef = LUA_NOREF;
 };
 
 // Walks from `from` up the base chain to the class with `tag`, casting the

@@ -1,5 +1,6 @@
 #include "lua/registry.h"
 
+#include <cstring>
 #include <map>
 
 #include "lua/param_names.h"
@@ -24,9 +25,52 @@ const char* MemberKindName(MemberKind kind) {
   return "member";
 }
 
+const char* Registry::Keep(std::string_view text) {
+  auto* copy = static_cast<char*>(store_->allocate(text.size() + 1, 1));
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}
+
+void Registry::SetLastParams(const std::vector<std::string>& names) {
+  if (records_.empty()) return;
+  auto* list = static_cast<const char**>(store_->allocate(sizeof(const char*) * names.size(), alignof(const char*)));
+  for (size_t i = 0; i < names.size(); ++i) list[i] = Keep(names[i]);
+  records_.back().params = list;
+  records_.back().paramCount = static_cast<int>(names.size());
+  stale_ = true;
+}
+
+namespace {
+
+Entry MakeEntry(const Registry::Record& r, lua_State* L) {
+  Entry e{r.table, r.member, r.kind, nullptr, r.minArgs, r.maxArgs, r.base ? r.base : "", {}};
+  if (r.typed) {
+    e.signature = [L, typed = r.typed] { return typed(L); };
+  } else if (r.fixed) {
+    e.signature = [text = std::string(r.fixed)] { return text; };
+  } else if (r.kind == MemberKind::EnumValue) {
+    e.signature = [text = "= " + std::to_string(r.enumValue)] { return text; };
+  }
+  e.params.assign(r.params, r.params + r.paramCount);
+  return e;
+}
+
+}  // namespace
+
+const std::vector<Entry>& Registry::entries() const {
+  if (stale_) {
+    entries_.clear();
+    entries_.reserve(records_.size());
+    for (const Record& r : records_) entries_.push_back(MakeEntry(r, L_));
+    stale_ = false;
+  }
+  return entries_;
+}
+
 std::vector<const Entry*> Registry::Functions() const {
   std::vector<const Entry*> out;
-  for (const Entry& e : entries_)
+  for (const Entry& e : entries())
     if (e.IsFunction()) out.push_back(&e);
   return out;
 }
@@ -37,7 +81,7 @@ void Registry::WriteMarkdown(std::ostream& out) const {
   std::vector<std::string> order;
   std::map<std::string, std::vector<const Entry*>> members;
   std::map<std::string, const Entry*> heads;
-  for (const Entry& e : entries_) {
+  for (const Entry& e : entries()) {
     if (!members.count(e.table)) order.push_back(e.table);
     if (e.member.empty()) heads[e.table] = &e;
     else members[e.table].push_back(&e);

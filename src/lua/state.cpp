@@ -37,7 +37,7 @@ void PushTraceback(lua_State* L) { lua_rawgeti(L, LUA_REGISTRYINDEX, Data(L)->tr
 
 // ---- State ----
 
-State::State(FileLoader* loader) : L_(luaL_newstate()), data_(std::make_unique<StateData>()) {
+State::State(FileLoader* loader) : L_(luaL_newstate()), data_(std::make_unique<StateData>(L_)) {
   data_->life->L = L_;
   data_->life->data = data_.get();
   data_->loader = loader;

@@ -3,7 +3,9 @@
 // state (threads included) through the Lua registry.
 #include <lua.hpp>
 
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -21,22 +23,33 @@ class FileLoader;
 // Shared with delegates and loopers: L is null once the state is closed, so
 // late calls become no-ops instead of touching a freed state.
 struct StateData;
+struct NumberGetter;
 struct Life {
   lua_State* L = nullptr;
   StateData* data = nullptr;
 };
 
 struct StateData {
+  explicit StateData(lua_State* L) : registry(&store, L) {}
+  StateData(const StateData&) = delete;
+  StateData& operator=(const StateData&) = delete;
+
   std::shared_ptr<Life> life = std::make_shared<Life>();
-  std::unordered_map<const void*, std::unique_ptr<ClassInfo>> byTag;
+  // What the registrations keep for as long as the state lives (names, the
+  // callables of bound functions, the records), freed at once with it.
+  std::pmr::monotonic_buffer_resource store{64 * 1024};
+  std::deque<ClassInfo> classes;  // every class and static table
+  std::unordered_map<const void*, ClassInfo*> byTag;
   std::vector<const ClassInfo*> byNumber;  // TypeNumber<T>() → class, for pushes
   std::unordered_map<std::type_index, ClassInfo*> byType;
-  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> libraries;  // static tables by path
+  std::unordered_map<std::string, ClassInfo*> libraries;  // static tables by path
   Registry registry;
   FileLoader* loader = nullptr;
   engine::Handle<engine::Behaviour> routineOwner;
   int tracebackRef = LUA_NOREF;  // message handler for protected calls
   int eqRef = LUA_NOREF;         // the one __eq closure (5.1 needs the same metamethod)
+  int toStringRef = LUA_NOREF;   // the __tostring and __gc of every class's instances
+  int gcRef = LUA_NOREF;
   int cacheRef = LUA_NOREF;      // weak-valued: object identity → box
   int functionsRef = LUA_NOREF;  // weak-valued: function address → function
   int fnBoxMetaRef = LUA_NOREF;  // metatable of stored callables
@@ -45,6 +58,17 @@ struct StateData {
   int instanceIndexMakerRef = LUA_NOREF;
   int instanceNewIndexMakerRef = LUA_NOREF;
   int staticIndexMakerRef = LUA_NOREF;
+  int numberGetterMakerRef = LUA_NOREF;
+  // Number getters called through the FFI (see NumberGetter), by number; the
+  // FFI's pointers to the one C entry and to this data, the function raising
+  // a getter's error, and that error, kept from the getter's return until it
+  // is raised.
+  std::vector<NumberGetter*> numberGetters;
+  int numberCallRef = LUA_NOREF;
+  int numberStateRef = LUA_NOREF;
+  int numberFailedRef = LUA_NOREF;
+  bool getterFailed = false;
+  std::string getterError;
 };
 
 StateData* Data(lua_State* L);

@@ -1,7 +1,9 @@
 // Classes, variables, enums, conversions and the errors of wrong calls.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/node.h"
 #include "lua/class_builder.h"
@@ -137,6 +139,77 @@ TEST_F(BindingTest, MembersRegisteredAfterTheBaseFollowTheNearestClass) {
     assert(d.kind == "beast", "and a base property")
     d.kind = "rex"
     assert(d.name == "rex", "and its setter")
+  )");
+}
+
+// Static getters of numbers are called through the FFI, in the script's
+// trace once the JIT compiles the loop: the values, NaN included, and the
+// errors, raised where the script read the variable, must be those of the
+// plain call, also after the loop was compiled.
+TEST_F(BindingTest, StaticNumberGettersReadAndFailAsPlainCalls) {
+  static int counter = 0;
+  static bool broken = false;
+  counter = 0;
+  broken = false;
+  lua::StaticLibraryBuilder(state_, "Numbers")
+      .StaticProperty("counter", [] { return ++counter; })
+      .StaticProperty("nan", [] { return std::numeric_limits<double>::quiet_NaN(); })
+      .StaticProperty("mood", [] { return Mood::Angry; })
+      .StaticProperty("flaky", [] {
+        if (broken) throw std::runtime_error("broken");
+        return 1.5f;
+      })
+      .StaticProperty("odd", [] {
+        if (broken) throw 3;
+        return 2;
+      })
+      .StaticFunction("Break", [] { broken = true; });
+  Run(R"(
+    local sum = 0
+    for i = 1, 2000 do sum = sum + Numbers.counter end
+    assert(sum == 2000 * 2001 / 2, sum)
+    local n = Numbers.nan
+    assert(n ~= n)
+    assert(Numbers.mood == 5 and Numbers.flaky == 1.5)
+  )");
+  EXPECT_EQ(counter, 2000);
+  std::string error = Fail(
+      "local x = 0\n"
+      "for i = 1, 2000 do\n"
+      "  if i == 1500 then Numbers.Break() end\n"
+      "  x = x + Numbers.flaky\n"
+      "end\n");
+  EXPECT_NE(error.find("test:4: Numbers.flaky: broken"), std::string::npos) << error;
+  EXPECT_NE(Fail("local y = Numbers.odd").find("test:1: Numbers.odd: unknown C++ exception"), std::string::npos);
+  EXPECT_NE(Fail("Numbers.counter = 1").find("Numbers.counter is read-only"), std::string::npos);
+  Run("local n = Numbers.nan assert(n ~= n)");  // no error left behind by the failures
+}
+
+struct Puppy : Dog {};
+
+// Three levels: a member the middle class defines hides the base's from the
+// classes below it, whichever is registered first, and registering a member
+// again replaces it wherever it was inherited.
+TEST_F(BindingTest, AMiddleClassesMemberHidesTheBasesBelowIt) {
+  lua::ClassBuilder<Puppy>(state_, "Puppy").BaseClass<Dog>().Constructor<>();
+  lua::ClassBuilder<Dog>(state_, "Dog").Method("Greet", [](Dog&) { return std::string("dog greets"); });
+  lua::ClassBuilder<Animal>(state_, "Animal")
+      .Method("Greet", [](Animal&) { return std::string("animal greets"); })
+      .Method("Sleep", [](Animal&) { return std::string("animal sleeps"); });
+  Run(R"(
+    local p = Puppy.New()
+    assert(p:Greet() == "dog greets", p:Greet())
+    assert(p:Sleep() == "animal sleeps")
+  )");
+  lua::ClassBuilder<Dog>(state_, "Dog").Method("Greet", [](Dog&) { return std::string("dog greets again"); });
+  lua::ClassBuilder<Animal>(state_, "Animal")
+      .Method("Greet", [](Animal&) { return std::string("animal greets again"); })
+      .Method("Sleep", [](Animal&) { return std::string("animal sleeps again"); });
+  Run(R"(
+    local p = Puppy.New()
+    assert(p:Greet() == "dog greets again", p:Greet())
+    assert(p:Sleep() == "animal sleeps again", p:Sleep())
+    assert(Animal.New():Greet() == "animal greets again")
   )");
 }
 
