@@ -33,6 +33,15 @@
 #include "util/log_utils.h"
 
 namespace lua {
+
+// How scripts see a field's value: the field itself, unless its type wraps
+// the value (a wrapper specialises this; see watched_property.h).
+template <class M>
+struct FieldValue {
+  using Type = M;
+  static const M& Read(const M& field) { return field; }
+};
+
 namespace detail {
 
 // Pushes the table at the dotted path below the globals, creating missing tables.
@@ -296,13 +305,14 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   // A field; writable unless const.
   template <class M>
   ClassBuilder& Variable(std::string_view name, M T::*field) {
-    using U = std::remove_const_t<M>;
+    using Field = FieldValue<std::remove_const_t<M>>;
+    using U = typename Field::Type;
     if constexpr (std::is_const_v<M>) {
       return ReadOnly(name, field);
     } else {
       const char* member = Keep(name);
       PushRegisteredMethod<T>(L_, table_, member, [field](T& self, U v) { self.*field = std::move(v); });
-      PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return self.*field; });
+      PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return Field::Read(self.*field); });
       detail::SetProperty(L_, info_, member, true, false);
       this->template RecordVariable<U>(member, MemberKind::Variable);
       return *this;
@@ -310,9 +320,10 @@ class ClassBuilder : public TableBuilder<ClassBuilder<T>> {
   }
   template <class M>
   ClassBuilder& ReadOnly(std::string_view name, M T::*field) {
-    using U = std::remove_const_t<M>;
+    using Field = FieldValue<std::remove_const_t<M>>;
+    using U = typename Field::Type;
     const char* member = Keep(name);
-    PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return self.*field; });
+    PushRegisteredMethod<T>(L_, table_, member, [field](T& self) -> U { return Field::Read(self.*field); });
     detail::SetProperty(L_, info_, member, false, false);
     this->template RecordVariable<U>(member, MemberKind::ReadOnly);
     return *this;

@@ -129,14 +129,10 @@ void RegisterEnums(State& s) {
 void RegisterLayout(State& s) {
   ClassBuilder<RectTransform>(s, "RectTransform")
       .BaseClass<Component>()
-      .Property("anchorMin", WatchedGetter<RectTransform>(&RectTransform::anchorMin),
-                WatchedSetter<RectTransform>(&RectTransform::anchorMin))
-      .Property("anchorMax", WatchedGetter<RectTransform>(&RectTransform::anchorMax),
-                WatchedSetter<RectTransform>(&RectTransform::anchorMax))
-      .Property("pivot", WatchedGetter<RectTransform>(&RectTransform::pivot),
-                WatchedSetter<RectTransform>(&RectTransform::pivot))
-      .Property("sizeDelta", WatchedGetter<RectTransform>(&RectTransform::sizeDelta),
-                WatchedSetter<RectTransform>(&RectTransform::sizeDelta))
+      .Variable("anchorMin", &RectTransform::anchorMin)
+      .Variable("anchorMax", &RectTransform::anchorMax)
+      .Variable("pivot", &RectTransform::pivot)
+      .Variable("sizeDelta", &RectTransform::sizeDelta)
       .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
       .Property("rect", [](RectTransform& r) { return std::vector<float>{r.rect().x, r.rect().y, r.rect().width, r.rect().height}; })
       .Property("size", &RectTransform::size)
@@ -188,66 +184,44 @@ void RegisterLayout(State& s) {
       .Variable("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
   ClassBuilder<CanvasGroup>(s, "CanvasGroup")
       .BaseClass<Behaviour>()
-      .Property("alpha", WatchedGetter<CanvasGroup>(&CanvasGroup::alpha),
-                WatchedSetter<CanvasGroup>(&CanvasGroup::alpha))
-      .Property("interactable", WatchedGetter<CanvasGroup>(&CanvasGroup::interactable),
-                WatchedSetter<CanvasGroup>(&CanvasGroup::interactable))
-      .Property("blocksRaycasts", WatchedGetter<CanvasGroup>(&CanvasGroup::blocksRaycasts),
-                WatchedSetter<CanvasGroup>(&CanvasGroup::blocksRaycasts))
-      .Property("ignoreParentGroups", WatchedGetter<CanvasGroup>(&CanvasGroup::ignoreParentGroups),
-                WatchedSetter<CanvasGroup>(&CanvasGroup::ignoreParentGroups));
+      .Variable("alpha", &CanvasGroup::alpha)
+      .Variable("interactable", &CanvasGroup::interactable)
+      .Variable("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Variable("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
   ClassBuilder<GraphicRaycaster>(s, "GraphicRaycaster").BaseClass<Behaviour>();
   ClassBuilder<LayoutElement>(s, "LayoutElement")
       .BaseClass<Behaviour>()
-      .Property("ignoreLayout", WatchedGetter<LayoutElement>(&LayoutElement::ignoreLayout),
-                WatchedSetter<LayoutElement>(&LayoutElement::ignoreLayout))
-      .Property("minWidth", WatchedGetter<LayoutElement>(&LayoutElement::minWidth),
-                WatchedSetter<LayoutElement>(&LayoutElement::minWidth))
-      .Property("minHeight", WatchedGetter<LayoutElement>(&LayoutElement::minHeight),
-                WatchedSetter<LayoutElement>(&LayoutElement::minHeight))
-      .Property("preferredWidth", WatchedGetter<LayoutElement>(&LayoutElement::preferredWidth),
-                WatchedSetter<LayoutElement>(&LayoutElement::preferredWidth))
-      .Property("preferredHeight", WatchedGetter<LayoutElement>(&LayoutElement::preferredHeight),
-                WatchedSetter<LayoutElement>(&LayoutElement::preferredHeight))
-      .Property("flexibleWidth", WatchedGetter<LayoutElement>(&LayoutElement::flexibleWidth),
-                WatchedSetter<LayoutElement>(&LayoutElement::flexibleWidth))
-      .Property("flexibleHeight", WatchedGetter<LayoutElement>(&LayoutElement::flexibleHeight),
-                WatchedSetter<LayoutElement>(&LayoutElement::flexibleHeight));
+      .Variable("ignoreLayout", &LayoutElement::ignoreLayout)
+      .Variable("minWidth", &LayoutElement::minWidth)
+      .Variable("minHeight", &LayoutElement::minHeight)
+      .Variable("preferredWidth", &LayoutElement::preferredWidth)
+      .Variable("preferredHeight", &LayoutElement::preferredHeight)
+      .Variable("flexibleWidth", &LayoutElement::flexibleWidth)
+      .Variable("flexibleHeight", &LayoutElement::flexibleHeight);
   ClassBuilder<LayoutGroup>(s, "LayoutGroup")
       .BaseClass<Behaviour>()
       .Method("SetPadding", [](LayoutGroup& g, int left, int right, int top, int bottom) { g.padding = {left, right, top, bottom}; })
-      .Property("childAlignment", WatchedGetter<LayoutGroup>(&LayoutGroup::childAlignment),
-                WatchedSetter<LayoutGroup>(&LayoutGroup::childAlignment));
+      .Variable("childAlignment", &LayoutGroup::childAlignment);
   ClassBuilder<HorizontalOrVerticalLayoutGroup>(s, "HorizontalOrVerticalLayoutGroup")
       .BaseClass<LayoutGroup>()
-      .Property("spacing", WatchedGetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::spacing),
-                WatchedSetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::spacing))
-      .Property("childControlWidth", WatchedGetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childControlWidth),
-                WatchedSetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childControlWidth))
-      .Property("childControlHeight", WatchedGetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childControlHeight),
-                WatchedSetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childControlHeight))
-      .Property("childForceExpandWidth", WatchedGetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childForceExpandWidth),
-                WatchedSetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childForceExpandWidth))
-      .Property("childForceExpandHeight", WatchedGetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childForceExpandHeight),
-                WatchedSetter<HorizontalOrVerticalLayoutGroup>(&HorizontalOrVerticalLayoutGroup::childForceExpandHeight));
+      .Variable("spacing", &HorizontalOrVerticalLayoutGroup::spacing)
+      .Variable("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth)
+      .Variable("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight)
+      .Variable("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth)
+      .Variable("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight);
   ClassBuilder<HorizontalLayoutGroup>(s, "HorizontalLayoutGroup").BaseClass<HorizontalOrVerticalLayoutGroup>();
   ClassBuilder<VerticalLayoutGroup>(s, "VerticalLayoutGroup").BaseClass<HorizontalOrVerticalLayoutGroup>();
   ClassBuilder<GridLayoutGroup>(s, "GridLayoutGroup")
       .BaseClass<LayoutGroup>()
-      .Property("cellSize", WatchedGetter<GridLayoutGroup>(&GridLayoutGroup::cellSize),
-                WatchedSetter<GridLayoutGroup>(&GridLayoutGroup::cellSize))
-      .Property("spacing", WatchedGetter<GridLayoutGroup>(&GridLayoutGroup::spacing),
-                WatchedSetter<GridLayoutGroup>(&GridLayoutGroup::spacing))
-      .Property("constraintCount", WatchedGetter<GridLayoutGroup>(&GridLayoutGroup::constraintCount),
-                WatchedSetter<GridLayoutGroup>(&GridLayoutGroup::constraintCount))
+      .Variable("cellSize", &GridLayoutGroup::cellSize)
+      .Variable("spacing", &GridLayoutGroup::spacing)
+      .Variable("constraintCount", &GridLayoutGroup::constraintCount)
       .Property("constraint", [](GridLayoutGroup& g) { return static_cast<int>(g.constraint.value()); },
                 [](GridLayoutGroup& g, int v) { g.constraint = static_cast<GridLayoutGroup::Constraint>(std::clamp(v, 0, 2)); });
   ClassBuilder<ContentSizeFitter>(s, "ContentSizeFitter")
       .BaseClass<Behaviour>()
-      .Property("horizontalFit", WatchedGetter<ContentSizeFitter>(&ContentSizeFitter::horizontalFit),
-                WatchedSetter<ContentSizeFitter>(&ContentSizeFitter::horizontalFit))
-      .Property("verticalFit", WatchedGetter<ContentSizeFitter>(&ContentSizeFitter::verticalFit),
-                WatchedSetter<ContentSizeFitter>(&ContentSizeFitter::verticalFit));
+      .Variable("horizontalFit", &ContentSizeFitter::horizontalFit)
+      .Variable("verticalFit", &ContentSizeFitter::verticalFit);
 }
 
 void RegisterGraphics(State& s) {
@@ -267,9 +241,8 @@ void RegisterGraphics(State& s) {
       .Property("height", [](Sprite& sp) { return sp.rect.height; });
   ClassBuilder<Graphic>(s, "Graphic")
       .BaseClass<Behaviour>()
-      .Property("color", WatchedGetter<Graphic>(&Graphic::color), WatchedSetter<Graphic>(&Graphic::color))
-      .Property("raycastTarget", WatchedGetter<Graphic>(&Graphic::raycastTarget),
-                WatchedSetter<Graphic>(&Graphic::raycastTarget))
+      .Variable("color", &Graphic::color)
+      .Variable("raycastTarget", &Graphic::raycastTarget)
       .Property("rectTransform", &Graphic::rectTransform)
       .Property("rebuildCount", &Graphic::rebuildCount)
       .Function("SetVerticesDirty", &Graphic::SetVerticesDirty)
@@ -279,45 +252,38 @@ void RegisterGraphics(State& s) {
       });
   ClassBuilder<Image>(s, "Image")
       .BaseClass<Graphic>()
-      .Property("sprite", WatchedGetter<Image>(&Image::sprite), WatchedSetter<Image>(&Image::sprite))
-      .Property("type", WatchedGetter<Image>(&Image::type), WatchedSetter<Image>(&Image::type))
-      .Property("preserveAspect", WatchedGetter<Image>(&Image::preserveAspect),
-                WatchedSetter<Image>(&Image::preserveAspect))
-      .Property("fillCenter", WatchedGetter<Image>(&Image::fillCenter), WatchedSetter<Image>(&Image::fillCenter))
-      .Property("fillMethod", WatchedGetter<Image>(&Image::fillMethod), WatchedSetter<Image>(&Image::fillMethod))
-      .Property("fillAmount", WatchedGetter<Image>(&Image::fillAmount), WatchedSetter<Image>(&Image::fillAmount))
-      .Property("fillClockwise", WatchedGetter<Image>(&Image::fillClockwise),
-                WatchedSetter<Image>(&Image::fillClockwise))
-      .Property("fillOrigin", WatchedGetter<Image>(&Image::fillOrigin), WatchedSetter<Image>(&Image::fillOrigin))
+      .Variable("sprite", &Image::sprite)
+      .Variable("type", &Image::type)
+      .Variable("preserveAspect", &Image::preserveAspect)
+      .Variable("fillCenter", &Image::fillCenter)
+      .Variable("fillMethod", &Image::fillMethod)
+      .Variable("fillAmount", &Image::fillAmount)
+      .Variable("fillClockwise", &Image::fillClockwise)
+      .Variable("fillOrigin", &Image::fillOrigin)
       .Function("SetNativeSize", &Image::SetNativeSize)
       .Method("SetTexture", [](Image& img, std::shared_ptr<Texture2D> t) { img.sprite = Sprite::FromTexture(std::move(t)); });
   ClassBuilder<Text>(s, "Text")
       .BaseClass<Graphic>()
-      .Property("text", WatchedGetter<Text>(&Text::text), WatchedSetter<Text>(&Text::text))
-      .Property("fontSize", WatchedGetter<Text>(&Text::fontSize), WatchedSetter<Text>(&Text::fontSize))
-      .Property("fontStyle", WatchedGetter<Text>(&Text::fontStyle), WatchedSetter<Text>(&Text::fontStyle))
-      .Property("lineSpacing", WatchedGetter<Text>(&Text::lineSpacing), WatchedSetter<Text>(&Text::lineSpacing))
-      .Property("alignment", WatchedGetter<Text>(&Text::alignment), WatchedSetter<Text>(&Text::alignment))
-      .Property("horizontalOverflow", WatchedGetter<Text>(&Text::horizontalOverflow),
-                WatchedSetter<Text>(&Text::horizontalOverflow))
-      .Property("verticalOverflow", WatchedGetter<Text>(&Text::verticalOverflow),
-                WatchedSetter<Text>(&Text::verticalOverflow))
-      .Property("supportRichText", WatchedGetter<Text>(&Text::supportRichText),
-                WatchedSetter<Text>(&Text::supportRichText))
-      .Property("font", WatchedGetter<Text>(&Text::font), WatchedSetter<Text>(&Text::font))
+      .Variable("text", &Text::text)
+      .Variable("fontSize", &Text::fontSize)
+      .Variable("fontStyle", &Text::fontStyle)
+      .Variable("lineSpacing", &Text::lineSpacing)
+      .Variable("alignment", &Text::alignment)
+      .Variable("horizontalOverflow", &Text::horizontalOverflow)
+      .Variable("verticalOverflow", &Text::verticalOverflow)
+      .Variable("supportRichText", &Text::supportRichText)
+      .Variable("font", &Text::font)
       .Property("fontName", [](Text& t) { return t.font ? t.font->name() : std::string(); },
                 [](Text& t, const std::string& name) { t.font = UiResources::Default().LoadFont(name); })
       .Property("preferredWidth", &Text::preferredWidth)
       .Property("preferredHeight", &Text::preferredHeight);
   ClassBuilder<Shadow>(s, "Shadow")
       .BaseClass<Behaviour>()
-      .Property("effectColor", WatchedGetter<Shadow>(&Shadow::effectColor), WatchedSetter<Shadow>(&Shadow::effectColor))
-      .Property("effectDistance", WatchedGetter<Shadow>(&Shadow::effectDistance),
-                WatchedSetter<Shadow>(&Shadow::effectDistance))
-      .Property("useGraphicAlpha", WatchedGetter<Shadow>(&Shadow::useGraphicAlpha),
-                WatchedSetter<Shadow>(&Shadow::useGraphicAlpha));
+      .Variable("effectColor", &Shadow::effectColor)
+      .Variable("effectDistance", &Shadow::effectDistance)
+      .Variable("useGraphicAlpha", &Shadow::useGraphicAlpha);
   ClassBuilder<Outline>(s, "Outline").BaseClass<Shadow>();
-  ClassBuilder<Mask>(s, "Mask").BaseClass<Behaviour>().Property("showMaskGraphic", WatchedGetter<Mask>(&Mask::showMaskGraphic), WatchedSetter<Mask>(&Mask::showMaskGraphic));
+  ClassBuilder<Mask>(s, "Mask").BaseClass<Behaviour>().Variable("showMaskGraphic", &Mask::showMaskGraphic);
   ClassBuilder<RectMask2D>(s, "RectMask2D").BaseClass<Behaviour>();
   StaticLibraryBuilder(s, "UIResources")
       .StaticFunction("AddTexture", [](const std::string& name, std::shared_ptr<Texture2D> t) {

@@ -1,21 +1,17 @@
 #pragma once
-// Script access to a Watched field of an engine class, for
-// `.Property(name, WatchedGetter<C>(&C::field), WatchedSetter<C>(&C::field))`:
-// a script's write goes through the field's assignment, which tells the node
-// that what it draws changed.
-#include <utility>
-
+// Scripts see a Watched field of an engine class as its value:
+// `.Variable(name, &C::field)` reads the value, and a script's write goes
+// through the field's assignment, which tells the node that what it draws
+// changed.
 #include "engine/watched.h"
+#include "lua/class_builder.h"
 
 namespace lua {
 
-template <class C, class B, class T>
-auto WatchedGetter(engine::Watched<T> B::*field) {
-  return [field](C& self) -> T { return (self.*field).value(); };
-}
-template <class C, class B, class T>
-auto WatchedSetter(engine::Watched<T> B::*field) {
-  return [field](C& self, T value) { self.*field = std::move(value); };
-}
+template <class T>
+struct FieldValue<engine::Watched<T>> {
+  using Type = T;
+  static const T& Read(const engine::Watched<T>& field) { return field.value(); }
+};
 
 }  // namespace lua

@@ -151,10 +151,8 @@ void RegisterCharts(lua::State& s) {
         if (vh) g.ModifyMesh(*vh);
       })
       .Params({"vh"})
-      .Property("topColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::topColor),
-                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::topColor))
-      .Property("bottomColor", lua::WatchedGetter<TextGradientColor>(&TextGradientColor::bottomColor),
-                lua::WatchedSetter<TextGradientColor>(&TextGradientColor::bottomColor));
+      .Variable("topColor", &TextGradientColor::topColor)
+      .Variable("bottomColor", &TextGradientColor::bottomColor);
   lua::ClassBuilder<PolygonImage>(s, "PolygonImage")
       .BaseClass<engine::ui::Graphic>()
       .Function("SetEdgeWeights", &PolygonImage::SetEdgeWeights)
