@@ -333,20 +333,23 @@ void BM_ReadRecords(benchmark::State& state) {
   }
 }
 
-void BM_VectorPushBack(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<int> v;
-    for (int i = 0; i < kInts; ++i) v.push_back(i);
-    benchmark::DoNotOptimize(v.data());
-  }
-}
-
-void BM_BetterListAdd(benchmark::State& state) {
-  for (auto _ : state) {
-    BetterList<int> list;
-    for (int i = 0; i < kInts; ++i) list.Add(i);
-    benchmark::DoNotOptimize(list.buffer.data());
-  }
+// A new BetterList filled with a million ints, against a std::vector filled
+// the same way, in turns.
+void BM_BetterListAddVsVector(benchmark::State& state) {
+  InTurns(
+      state, "serialization_betterlist_add",
+      [] {
+        BetterList<int> list;
+        for (int i = 0; i < kInts; ++i) list.Add(i);
+        benchmark::DoNotOptimize(list.buffer.data());
+        return true;
+      },
+      [] {
+        std::vector<int> v;
+        for (int i = 0; i < kInts; ++i) v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+        return true;
+      });
 }
 
 uint64_t g_refillAllocations = 0;
@@ -376,8 +379,7 @@ BENCHMARK(BM_ReadInt32Array)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VectorPushBack)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BetterListAdd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BetterListAddVsVector)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_BetterListRefill)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration while printing as usual.
@@ -404,7 +406,7 @@ int main(int argc, char** argv) {
                                                                                          : b->second / m->second;
   };
   for (const char* figure : {"serialization_write_int32", "serialization_read_int32", "serialization_write_records",
-                             "serialization_read_records"})
+                             "serialization_read_records", "serialization_betterlist_add"})
     bench_support::PrintFigure(figure, bench_support::Median(g_ratios[figure]), ">=0.8");
   // What the per-value paths were once compared with: a memcpy of the whole
   // payload at once (not the same work, see the top of this file).
@@ -419,7 +421,6 @@ int main(int argc, char** argv) {
   std::printf("BENCH serialization_write_int32_array ratio=%.3f target=>=0.2\n",
               ratio("BM_Memcpy4MB", "BM_WriteInt32Array"));
   std::printf("BENCH serialization_read_int32_array ratio=%.3f target=>=0.2\n", ratio("BM_Memcpy4MB", "BM_ReadInt32Array"));
-  std::printf("BENCH serialization_betterlist_add ratio=%.3f target=>=0.8\n", ratio("BM_VectorPushBack", "BM_BetterListAdd"));
   // Allocations made by all steady-state refills together; the limit is none.
   std::printf("BENCH serialization_betterlist_refill_allocations ratio=%llu target=<=0 limit=budget\n",
               static_cast<unsigned long long>(g_refillAllocations));

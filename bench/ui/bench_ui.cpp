@@ -3,7 +3,7 @@
 //    pass of a frame, against the same pass with every graphic rebuilt (the
 //    two in turns, so load falls on both alike);
 //  - one pointer event over 1,000 raycast targets, against a plain loop
-//    testing the same rectangles;
+//    testing the same rectangles (64 of each in turns);
 //  - one text changed on the 500-element screen, against a full rebuild.
 #include <benchmark/benchmark.h>
 
@@ -123,47 +123,51 @@ void BM_OneTextChanged(benchmark::State& state) {
       RebuiltPass);
 }
 
-void BM_PointerEvent(benchmark::State& state) {
+std::vector<double> g_pointerRatios;
+
+// One pointer event through the event system against a plain loop testing
+// the same rectangles from the top, in turns of 64 each (one event is about a
+// microsecond, so a turn of one would mostly time the clock).
+void BM_PointerEventVsPlainLoop(benchmark::State& state) {
   Scene& s = Targets();
   // Moves between two targets, so every event also sends exit and enter.
   const Vec2 points[2] = {{640 - 600 + 40 * 7, 360 - 340 + 20 * 9}, {640 - 600 + 40 * 21, 360 - 340 + 20 * 25}};
-  int i = 0;
-  for (auto _ : state) {
-    s.events->InjectPointerMove(points[i ^= 1]);
-    s.events->ProcessQueued();
-  }
-}
-
-void BM_PlainRectLoop(benchmark::State& state) {
-  Scene& s = Targets();
-  const Vec2 points[2] = {{640 - 600 + 40 * 7, 360 - 340 + 20 * 9}, {640 - 600 + 40 * 21, 360 - 340 + 20 * 25}};
-  int i = 0;
-  for (auto _ : state) {
-    const Vec2 p = points[i ^= 1];
-    int hit = -1;
-    for (size_t k = s.rects.size(); k-- > 0;)
-      if (s.rects[k].Contains(p)) {
-        hit = static_cast<int>(k);
-        break;
-      }
-    benchmark::DoNotOptimize(hit);
-  }
+  constexpr int kPerTurn = 64;
+  int i = 0, j = 0;
+  bench_support::TimeInTurns(
+      state, g_pointerRatios,
+      [&] {
+        for (int n = 0; n < kPerTurn; ++n) {
+          s.events->InjectPointerMove(points[i ^= 1]);
+          s.events->ProcessQueued();
+        }
+        return true;
+      },
+      [&] {
+        for (int n = 0; n < kPerTurn; ++n) {
+          const Vec2 p = points[j ^= 1];
+          int hit = -1;
+          for (size_t k = s.rects.size(); k-- > 0;)
+            if (s.rects[k].Contains(p)) {
+              hit = static_cast<int>(k);
+              break;
+            }
+          benchmark::DoNotOptimize(hit);
+        }
+        return true;
+      });
 }
 
 BENCHMARK(BM_UnchangedScreen)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 BENCHMARK(BM_OneTextChanged)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
-BENCHMARK(BM_PointerEvent)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_PlainRectLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_PointerEventVsPlainLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_support::TimeCollector c = bench_support::RunAll(argc, argv);
-  // The collector keys runs by function name and arguments; MinTime is neither.
-  auto ns = [&](const char* name) { return c.Ns(name); };
+  bench_support::RunAll(argc, argv);
   bench_support::PrintFigure("ui_unchanged_screen_500", bench_support::Median(g_unchangedRatios), "<=0.05");
-  bench_support::PrintFigure("ui_pointer_event_1000_targets",
-                             ns("BM_PlainRectLoop") > 0 ? ns("BM_PointerEvent") / ns("BM_PlainRectLoop") : 0, "<=3");
+  bench_support::PrintFigure("ui_pointer_event_1000_targets", bench_support::Median(g_pointerRatios), "<=3");
   bench_support::PrintFigure("ui_one_text_changed_500", bench_support::Median(g_oneTextRatios), "<=0.2");
   benchmark::Shutdown();
   return 0;
