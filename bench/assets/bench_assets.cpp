@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     const bool packed = c.rfind("packed", 0) == 0, cold = c.find("cold") != std::string::npos;
     benchmark::RegisterBenchmark(("UpdateCheckVsStatReadCrc_" + c).c_str(),
                                  [=](benchmark::State& st) { BM_UpdateCheckVsStatReadCrc(st, c, packed, cold); })
-        ->Iterations(cold ? 2 : 4)->Repetitions(cold ? 3 : 5)->UseRealTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(cold ? 3 : 4)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
   }
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -67,7 +67,7 @@ bool FileIsWhole(const std::string& path, int64_t len, const std::string* hash) 
       left -= got;
       at += got;
     }
-    whole = left == 0 && HashEquals(HashText(crc), *hash);
+    whole = left == 0 && HashMatches(crc, *hash);
   }
   ::close(fd);
   return whole;
@@ -82,6 +82,17 @@ bool HashEquals(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+bool HashMatches(uint32_t crc, std::string_view hash) {
+  if (hash.size() != 8) return false;
+  uint32_t value = 0;
+  for (char c : hash) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value == crc;
 }
 
 std::string_view FileNamePart(std::string_view path) {

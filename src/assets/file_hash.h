@@ -17,6 +17,9 @@ std::optional<uint32_t> FileCrc32(const std::string& path, int64_t offset = 0, i
 bool FileIsWhole(const std::string& path, int64_t len, const std::string* hash);
 // Hashes compare without regard to letter case.
 bool HashEquals(std::string_view a, std::string_view b);
+// Whether `hash` is the hash text of `crc` (HashEquals(HashText(crc), hash)),
+// without formatting it: checks compare thousands of these.
+bool HashMatches(uint32_t crc, std::string_view hash);
 // The part after the last "/" or "\".
 std::string_view FileNamePart(std::string_view path);
 // The part before the last "/" or "\" (empty when there is none).

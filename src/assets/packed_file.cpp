@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "assets/binary_io.h"
 #include "assets/file_hash.h"
@@ -56,7 +57,7 @@ bool PackedFile::Load(const std::string& path, std::string* error) {
 }
 
 const VFile* PackedFile::Find(std::string_view name) const {
-  auto it = byName_.find(std::string(FileNamePart(name)));
+  auto it = byName_.find(FileNamePart(name));
   return it == byName_.end() ? nullptr : &files_[it->second];
 }
 
@@ -80,21 +81,23 @@ void PackedFile::Verify() const {
   uint32_t crc = 0;
   auto settle = [&] {
     while (index < n && left == 0) {
-      whole_[index] = HashEquals(HashText(crc), files_[index].hash);
+      whole_[index] = HashMatches(crc, files_[index].hash);
       if (++index < n) left = files_[index].len;
       crc = 0;
     }
   };
   settle();
-  std::vector<char> buf(1 << 20);
+  // Read into memory nobody zeroes first: every byte used is one pread wrote.
+  constexpr size_t kBlock = 1 << 20;
+  auto buf = std::make_unique_for_overwrite<char[]>(kBlock);
   off_t at = static_cast<off_t>(files_.front().offset);
   while (index < n) {
-    const int64_t want = std::min<int64_t>(static_cast<int64_t>(buf.size()), files_.back().offset + files_.back().len - at);
-    ssize_t got = ::pread(fd, buf.data(), static_cast<size_t>(want), at);
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(kBlock), files_.back().offset + files_.back().len - at);
+    ssize_t got = ::pread(fd, buf.get(), static_cast<size_t>(want), at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // shorter than its table: the rest stays not whole
     at += got;
-    std::string_view chunk(buf.data(), static_cast<size_t>(got));
+    std::string_view chunk(buf.get(), static_cast<size_t>(got));
     while (!chunk.empty() && index < n) {
       size_t take = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(chunk.size())));
       crc = Crc32(chunk.substr(0, take), crc);

@@ -3,6 +3,7 @@
 // version list) and the files' bytes concatenated in entry order. Entries are
 // found by file name without folders.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,7 +45,12 @@ class PackedFile {
 
   std::string path_;
   std::vector<VFile> files_;
-  std::unordered_map<std::string, size_t> byName_;  // file name part -> first entry of that name
+  // Looked up by string_view, so that a check of thousands of names allocates none.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;  // file name part -> first entry of that name
   mutable std::vector<bool> whole_;                 // by entry, once verified
   mutable bool verified_ = false;
 };

@@ -92,17 +92,23 @@ std::vector<VFile> Versions::LoadVersions(const std::string& path, bool update) 
   return files;
 }
 
+bool Versions::HeldPacked(std::string_view name, int64_t len, const std::string& hash) {
+  const VFile* packed = disk_.Find(name);
+  return packed && packed->len == len && HashEquals(packed->hash, hash) && (!verifyHash || disk_.IsWhole(*packed));
+}
+
 bool Versions::IsNew(const std::string& path, int64_t len, const std::string& hash) {
-  if (const VFile* packed = disk_.Find(FileNamePart(path));
-      packed && packed->len == len && HashEquals(packed->hash, hash) && (!verifyHash || disk_.IsWhole(*packed)))
-    return false;
-  return !FileIsWhole(path, len, verifyHash ? &hash : nullptr);
+  return !HeldPacked(FileNamePart(path), len, hash) && !FileIsWhole(path, len, verifyHash ? &hash : nullptr);
 }
 
 std::vector<VFile> Versions::FilesToFetch(const std::string& folder, const std::vector<VFile>& list) {
+  // The loose path is built only for files the packed file does not hold.
   std::vector<VFile> missing;
-  for (size_t i = 1; i < list.size(); ++i)
-    if (IsNew(folder + list[i].name, list[i].len, list[i].hash)) missing.push_back(list[i]);
+  for (size_t i = 1; i < list.size(); ++i) {
+    const VFile& f = list[i];
+    if (!HeldPacked(FileNamePart(f.name), f.len, f.hash) && !FileIsWhole(folder + f.name, f.len, verifyHash ? &f.hash : nullptr))
+      missing.push_back(f);
+  }
   return missing;
 }
 

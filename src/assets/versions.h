@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/packed_file.h"
@@ -59,6 +60,9 @@ class Versions {
   static void Reset();
 
  private:
+  // Whether the loaded packed file holds `name` whole with `len` and `hash`.
+  static bool HeldPacked(std::string_view name, int64_t len, const std::string& hash);
+
   static std::map<std::string, VFile> package_;
   static std::map<std::string, VFile> server_;
   static PackedFile disk_;

@@ -64,6 +64,16 @@ TEST_F(VersionsTest, HashTextIsLowerCaseCrc32MostSignificantFirst) {
   EXPECT_TRUE(vesk::HashEquals("CBF43926", "cbf43926"));
 }
 
+// HashMatches must agree with comparing the formatted text, whatever a list holds.
+TEST_F(VersionsTest, HashMatchesAgreesWithTheFormattedHash) {
+  const uint32_t crc = vesk::Crc32("123456789");
+  for (const char* hash : {"cbf43926", "CBF43926", "CbF43926", "cbf43927", "0cbf4392", "cbf4392", "cbf439260", "", "cbf4392g",
+                           "cbf4392 ", "+bf43926", "0xcbf439"})
+    EXPECT_EQ(vesk::HashMatches(crc, hash), vesk::HashEquals(vesk::HashText(crc), hash)) << '"' << hash << '"';
+  EXPECT_TRUE(vesk::HashMatches(0, "00000000"));
+  EXPECT_TRUE(vesk::HashMatches(0xffffffffu, "FFFFFFFF"));
+}
+
 TEST_F(VersionsTest, VersionListRoundTripsAndMakesSubFolders) {
   std::vector<VFile> files{Describe("res", "packed"), Describe("ui_main.content", "abc"), Describe("lua/deep/x.content", "xyz")};
   std::string error;
