@@ -21,11 +21,6 @@ namespace {
 
 Matrix4x4 LocalTRS(const Node* n) { return Matrix4x4::TRS(n->localPosition(), n->localRotation(), n->localScale()); }
 
-bool IsNestedCanvas(const Node* n, const Canvas* self) {
-  const Canvas* c = n->GetComponent<Canvas>();
-  return c && c != self && c->enabled();
-}
-
 Rgba32 Scale(Rgba32 c, float alpha, ColorF tint) {
   auto ch = [](uint8_t v, float t) { return static_cast<uint8_t>(v * std::clamp(t, 0.0f, 1.0f) + 0.5f); };
   return {ch(c.r, tint.r), ch(c.g, tint.g), ch(c.b, tint.b), ch(c.a, tint.a * alpha)};

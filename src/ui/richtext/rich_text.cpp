@@ -145,7 +145,7 @@ void RichText::Layout(const Key& key) {
 
   // Links: one rectangle per line they cover, from their characters' pens.
   for (const MarkupLink& l : markup_.links) {
-    Link link{l.text, l.payload, {}};
+    Link link{l.text, l.payload, {}, {}};
     int line = -1;
     for (const engine::ui::TextCaretStop& s : layout_.stops) {
       if (s.byteIndex < l.displayBegin || s.byteIndex >= l.displayEnd) continue;
