@@ -8,14 +8,7 @@
 
 #include "engine/lazy/lazy_library.h"
 
-namespace {
-
-engine::LazyLibrary& Crypto() {
-  static engine::LazyLibrary library("libcrypto.so.3");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazyLibrary, Crypto, "libcrypto.so.3")
 
 #define BC_CRYPTO_FORWARD(...) BC_LAZY_FORWARD(Crypto, __VA_ARGS__)
 

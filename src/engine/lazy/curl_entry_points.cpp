@@ -8,14 +8,7 @@
 
 #include "engine/lazy/lazy_library.h"
 
-namespace {
-
-engine::LazyLibrary& Curl() {
-  static engine::LazyLibrary library("libcurl.so.4");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazyLibrary, Curl, "libcurl.so.4")
 
 #define BC_CURL_FORWARD(...) BC_LAZY_FORWARD(Curl, __VA_ARGS__)
 

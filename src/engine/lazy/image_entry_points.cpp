@@ -7,14 +7,7 @@
 
 #include "engine/lazy/lazy_sdl_library.h"
 
-namespace {
-
-engine::LazySdlLibrary& Image() {
-  static engine::LazySdlLibrary library("libSDL2_image-2.0.so.0");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazySdlLibrary, Image, "libSDL2_image-2.0.so.0")
 
 extern "C" SDL_Surface* IMG_LoadPNG_RW(SDL_RWops* src) {
   static auto* const real = engine::LazySymbol<SDL_Surface*(SDL_RWops*)>(Image(), "IMG_LoadPNG_RW");

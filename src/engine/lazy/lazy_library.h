@@ -2,11 +2,11 @@
 // A shared library that the program opens the first time one of its functions
 // is called, instead of the dynamic loader mapping and relocating it (and
 // everything it depends on) before main. Used for libraries that whole
-// subsystems sit on and that a run may never touch: libcurl (web requests and
-// downloads) and SDL_mixer (audio). Each of them has a file of entry points
-// under the library's own names (curl_entry_points.cpp, mixer_entry_points.cpp)
-// that forwards to the function found here, so callers include the library's
-// header and call it as usual.
+// subsystems sit on and that a run may not touch before its first frame
+// (libcurl, libcrypto, libzip, SDL_mixer, SDL_image, SDL_ttf). Each of them has
+// a file of entry points under the library's own names (curl_entry_points.cpp,
+// ...) that forwards to the function found here, so callers include the
+// library's header and call it as usual.
 #include <mutex>
 
 namespace engine {
@@ -38,6 +38,16 @@ Fn* LazySymbol(LazyLibrary& library, const char* name) {
 }
 
 }  // namespace engine
+
+// Defines `accessor()`, the one `type` (LazyLibrary or a kind derived from it)
+// for the library `soname`, made on first use.
+#define BC_LAZY_LIBRARY(type, accessor, soname) \
+  namespace {                                  \
+  type& accessor() {                           \
+    static type library(soname);               \
+    return library;                            \
+  }                                            \
+  }
 
 // Defines the C function `name` (its declaration comes from the library's
 // header) to call the function of that name in `library()`, found once on the

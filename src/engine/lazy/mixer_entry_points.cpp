@@ -7,14 +7,7 @@
 
 #include "engine/lazy/lazy_sdl_library.h"
 
-namespace {
-
-engine::LazySdlLibrary& Mixer() {
-  static engine::LazySdlLibrary library("libSDL2_mixer-2.0.so.0");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazySdlLibrary, Mixer, "libSDL2_mixer-2.0.so.0")
 
 #define BC_MIXER_FORWARD(...) BC_LAZY_FORWARD(Mixer, __VA_ARGS__)
 

@@ -7,14 +7,7 @@
 
 #include "engine/lazy/lazy_sdl_library.h"
 
-namespace {
-
-engine::LazySdlLibrary& Ttf() {
-  static engine::LazySdlLibrary library("libSDL2_ttf-2.0.so.0");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazySdlLibrary, Ttf, "libSDL2_ttf-2.0.so.0")
 
 #define BC_TTF_FORWARD(...) BC_LAZY_FORWARD(Ttf, __VA_ARGS__)
 

@@ -6,14 +6,7 @@
 
 #include "engine/lazy/lazy_library.h"
 
-namespace {
-
-engine::LazyLibrary& Zip() {
-  static engine::LazyLibrary library("libzip.so.4");
-  return library;
-}
-
-}  // namespace
+BC_LAZY_LIBRARY(engine::LazyLibrary, Zip, "libzip.so.4")
 
 #define BC_ZIP_FORWARD(...) BC_LAZY_FORWARD(Zip, __VA_ARGS__)
 
