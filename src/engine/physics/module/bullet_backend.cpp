@@ -57,26 +57,16 @@ bool Accepts(const PhysicsQueryFilter& filter, const btBroadphaseProxy* p) {
   return user && filter.Accept(user);
 }
 
-struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-  ClosestRay(const btVector3& from, const btVector3& to, const PhysicsQueryFilter& f)
-      : ClosestRayResultCallback(from, to), filter(f) {}
+// A ray or sweep result of Bullet's that meets only what the filter accepts.
+template <class Result>
+struct Filtered final : Result {
+  Filtered(const btVector3& from, const btVector3& to, const PhysicsQueryFilter& f) : Result(from, to), filter(f) {}
   bool needsCollision(btBroadphaseProxy* p) const override { return Accepts(filter, p); }
   const PhysicsQueryFilter& filter;
 };
-
-struct AllRays final : btCollisionWorld::AllHitsRayResultCallback {
-  AllRays(const btVector3& from, const btVector3& to, const PhysicsQueryFilter& f)
-      : AllHitsRayResultCallback(from, to), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override { return Accepts(filter, p); }
-  const PhysicsQueryFilter& filter;
-};
-
-struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
-  ClosestSweep(const btVector3& from, const btVector3& to, const PhysicsQueryFilter& f)
-      : ClosestConvexResultCallback(from, to), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override { return Accepts(filter, p); }
-  const PhysicsQueryFilter& filter;
-};
+using ClosestRay = Filtered<btCollisionWorld::ClosestRayResultCallback>;
+using AllRays = Filtered<btCollisionWorld::AllHitsRayResultCallback>;
+using ClosestSweep = Filtered<btCollisionWorld::ClosestConvexResultCallback>;
 
 struct Overlaps final : btCollisionWorld::ContactResultCallback {
   Overlaps(const PhysicsQueryFilter& f, float s, std::vector<void*>& out) : filter(f), slop(s), found(out) {}
